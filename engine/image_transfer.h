@@ -1,0 +1,13 @@
+// The upload itself, on the worker thread: every image line with its
+// acknowledgement, the device's verdict on the whole image, and the reset.
+#pragma once
+
+#include "transfer_result.h"
+
+// Streams the open image through the open port of the process-wide record.
+// Closes nothing.
+TransferResult SendImage();
+
+// Worker thread entry: runs SendImage and stores its result in
+// transferResult as its last act. The parameter is not used.
+unsigned long TransferThreadProc(void* unused);

@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "serial_port.h"
+#include "text.h"
+
+namespace {
+
+// A write that makes no progress for this long has lost its line (flow
+// control held forever, or a driver that stopped taking bytes).
+constexpr int kWriteStallMs = 10000;
+
+speed_t SpeedFor(std::uint32_t baudRate) {
+  switch (baudRate) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 230400: return B230400;
+    default: return B115200;
+  }
+}
+
+std::uint32_t BaudOf(speed_t speed) {
+  switch (speed) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+  }
+}
+
+// A tty's line discipline echoes, translates CR and NL, works line by line
+// and handles XON/XOFF; a Windows COM port does none of that. Raw mode lets
+// every byte through unchanged both ways. Hardware flow control keeps the
+// value the line had, as on Windows.
+void ApplyRawLine(termios& t, const LineSettings& line) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+  t.c_cflag |= CS8 | CREAD | CLOCAL;
+  if (line.parity != 0) t.c_cflag |= PARENB | (line.parity == 1 ? PARODD : 0);
+  if (line.stopBits == 2) t.c_cflag |= CSTOPB;
+  // Reads return what is queued at once, never wait.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, SpeedFor(line.baudRate));
+  cfsetospeed(&t, SpeedFor(line.baudRate));
+}
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  ~PosixSerialPort() override { Close(); }
+
+  bool Open(const std::u16string& name, LineSettings& line) override {
+    Close();
+    const std::string path = ToUtf8(name);
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios t{};
+    // Only a terminal line is a port: a plain file named here must not be
+    // written to. flock keeps the line ours against other programs (TIOCEXCL
+    // alone does not stop root).
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &t) != 0) {
+      close(fd);
+      return false;
+    }
+    ioctl(fd, TIOCEXCL);
+    ApplyRawLine(t, line);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+      close(fd);
+      return false;
+    }
+    tcgetattr(fd, &t);
+    line.baudRate = BaudOf(cfgetospeed(&t));
+    fd_ = fd;
+    return true;
+  }
+
+  bool ClearErrors(std::uint32_t& errors, CommStatus& status) override {
+    int queued = 0;
+    if (ioctl(fd_, FIONREAD, &queued) != 0) return false;
+    errors = 0;
+    status.cbInQue = static_cast<std::uint32_t>(queued);
+    if (queued > 0) return true;
+    // Bytes already received are delivered first; an empty line that has
+    // hung up has failed.
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0) return errno == EINTR;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  }
+
+  bool Read(std::uint8_t* buffer, std::uint32_t count) override {
+    std::uint32_t done = 0;
+    while (done < count) {
+      const ssize_t got = read(fd_, buffer + done, count - done);
+      if (got > 0) {
+        done += static_cast<std::uint32_t>(got);
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        // Nothing more queued than was counted: the rest stays zero.
+        return got == 0 || errno == EAGAIN;
+      }
+    }
+    return true;
+  }
+
+  bool Write(const std::uint8_t* data, std::uint32_t count) override {
+    std::uint32_t done = 0;
+    while (done < count) {
+      const ssize_t written = write(fd_, data + done, count - done);
+      if (written > 0) {
+        done += static_cast<std::uint32_t>(written);
+        continue;
+      }
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && errno != EAGAIN) return false;
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = poll(&p, 1, kWriteStallMs);
+      if (ready == 0 || (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }

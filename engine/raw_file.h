@@ -1,0 +1,35 @@
+// A platform byte file with the two sharing rules the update needs: the image
+// is read while other programs may read and write it, and the log is written
+// while no other program may open it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class RawFile {
+ public:
+  enum class Mode {
+    kReadShared,       // existing file, read only, others may read and write
+    kCreateExclusive,  // created or truncated, write only, nobody else may open it
+  };
+
+  RawFile() = default;
+  ~RawFile() { Close(); }
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+
+  bool Open(const std::u16string& path, Mode mode);
+  bool IsOpen() const { return handle_ != kClosed; }
+  // Bytes read into `buffer`: 0 at the end of the file, -1 on a read error.
+  std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size);
+  bool Write(const std::uint8_t* data, std::size_t size);
+  bool SeekToBegin();
+  void Close();
+
+  static bool Remove(const std::u16string& path);
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;  // a HANDLE on Windows, a descriptor elsewhere
+};

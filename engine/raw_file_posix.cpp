@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "raw_file.h"
+#include "text.h"
+
+namespace {
+
+int AsDescriptor(std::intptr_t value) { return static_cast<int>(value); }
+
+}  // namespace
+
+bool RawFile::Open(const std::u16string& path, Mode mode) {
+  Close();
+  const std::string name = ToUtf8(path);
+  const int flags = mode == Mode::kReadShared ? O_RDONLY : O_WRONLY | O_CREAT;
+  const int fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat info;
+  bool usable = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  if (usable && mode == Mode::kCreateExclusive) {
+    // Exclusive among programs that lock, as a Windows share mode of 0 is
+    // among all. Truncate only once the lock is ours, so a log that another
+    // update still holds is left as it is.
+    usable = flock(fd, LOCK_EX | LOCK_NB) == 0 && ftruncate(fd, 0) == 0;
+  }
+  if (!usable) {
+    close(fd);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+std::ptrdiff_t RawFile::Read(std::uint8_t* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(AsDescriptor(handle_), buffer, size);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool RawFile::Write(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(AsDescriptor(handle_), data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool RawFile::SeekToBegin() { return lseek(AsDescriptor(handle_), 0, SEEK_SET) == 0; }
+
+void RawFile::Close() {
+  if (!IsOpen()) return;
+  close(AsDescriptor(handle_));
+  handle_ = kClosed;
+}
+
+bool RawFile::Remove(const std::u16string& path) { return unlink(ToUtf8(path).c_str()) == 0; }

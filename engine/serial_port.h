@@ -1,0 +1,45 @@
+// The byte stream to the device behind the five port operations. The system
+// port talks to a real line; tests put an in-process fake in its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The four line settings the update sets; everything else the line keeps.
+struct LineSettings {
+  std::uint32_t baudRate = 0;
+  std::uint8_t byteSize = 0;
+  std::uint8_t parity = 0;    // 0: none
+  std::uint8_t stopBits = 0;  // 0: one stop bit
+};
+
+constexpr LineSettings kUpdateLine{115200, 8, 0, 0};
+
+// The driver's status record; only the count of received bytes is used.
+struct CommStatus {
+  std::uint32_t flags = 0;
+  std::uint32_t cbInQue = 0;
+  std::uint32_t cbOutQue = 0;
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Opens `name` for this program alone and applies `line` over the settings
+  // the driver reports. False when the line cannot be opened.
+  virtual bool Open(const std::u16string& name, LineSettings& line) = 0;
+  // Reports and clears the line's error state and fills `status`; false when
+  // the port itself has failed (adapter pulled, line hung up).
+  virtual bool ClearErrors(std::uint32_t& errors, CommStatus& status) = 0;
+  // Reads `count` bytes that are already queued; never waits for more.
+  virtual bool Read(std::uint8_t* buffer, std::uint32_t count) = 0;
+  // Returns once the driver has taken every byte.
+  virtual bool Write(const std::uint8_t* data, std::uint32_t count) = 0;
+  virtual void Close() = 0;
+};
+
+// The real serial port of this platform: a COM name such as COM3 on Windows,
+// a device path such as /dev/ttyUSB0 elsewhere.
+std::unique_ptr<SerialPort> MakeSystemSerialPort();

@@ -1,0 +1,59 @@
+// The text files of an update: the image, read line by line with each byte as
+// one character, and the transfer log, written entry by entry with LF stored
+// as CR LF. The same rules on every platform; no C runtime text mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raw_file.h"
+
+class CStdioFile {
+ public:
+  enum class OpenMode { kRead, kCreateWrite };
+
+  CStdioFile() = default;
+  ~CStdioFile() { Close(); }
+  CStdioFile(const CStdioFile&) = delete;
+  CStdioFile& operator=(const CStdioFile&) = delete;
+
+  // kRead: an existing file that others may go on reading and writing.
+  // kCreateWrite: created or emptied, and held exclusively while open.
+  bool Open(const std::u16string& path, OpenMode mode);
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // The next line without its LF, each byte as the character of the same code.
+  // CR LF reads as LF, a lone CR stays, and Ctrl-Z ends the file. False when
+  // not a single character was left; `line` is then empty.
+  bool ReadString(std::u16string& line);
+  bool SeekToBegin();
+  // True once a read failed for another reason than the end of the file.
+  bool ReadFailed() const { return readFailed_; }
+
+  // Appends `text`: LF as CR LF, characters up to U+00FF as one byte each.
+  // The entry stops at the first character above U+00FF. Buffered; a failed
+  // write loses its bytes and is remembered, never thrown.
+  void WriteString(const std::u16string& text);
+  bool WriteFailed() const { return writeFailed_; }
+
+  // Flushes what is buffered and closes. Closing a closed file does nothing.
+  void Close();
+
+ private:
+  bool Refill();
+  void Flush();
+
+  RawFile file_;
+  std::vector<std::uint8_t> buffer_;  // read-ahead, or bytes not yet written
+  std::size_t position_ = 0;          // next unread byte of buffer_
+  bool writing_ = false;
+  bool atEnd_ = false;                // end of the file or a Ctrl-Z was met
+  bool readFailed_ = false;
+  bool writeFailed_ = false;
+};
+
+// Deletes a file by name; false when it could not be deleted.
+struct CFile {
+  static bool Remove(const std::u16string& path) { return RawFile::Remove(path); }
+};

@@ -1,0 +1,79 @@
+// The one process-wide record of a firmware update, shared by the operator's
+// front end (window or command line) and the engine, and the two words
+// beside it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clock.h"
+#include "serial_port.h"
+#include "stdio_file.h"
+#include "transfer_result.h"
+#include "worker_thread.h"
+
+// Name of the transfer log, in the current directory.
+inline constexpr char16_t kLogFileName[] = u"Lintor_Log.txt";
+
+class UpdateContext {
+ public:
+  UpdateContext();
+  ~UpdateContext() = default;
+  UpdateContext(const UpdateContext&) = delete;
+  UpdateContext& operator=(const UpdateContext&) = delete;
+
+  // Opens the image at its first byte, counts its lines into totalLines and
+  // creates a fresh log with its first entry. False (nothing left open) when
+  // no image was chosen, it cannot be opened, or the log cannot be created.
+  bool PrepareFiles(std::u16string path, std::uint8_t chosen);
+
+  // The port operations. OpenPort opens the named port at 115200 8N1.
+  bool OpenPort(std::u16string name);
+  // Received bytes waiting; nothing when the port itself has failed.
+  std::optional<std::uint32_t> CountWaiting();
+  // Reads `count` bytes that CountWaiting reported; false when the port failed.
+  bool ReadWaiting(std::uint8_t* buffer, std::uint32_t count);
+  bool WritePort(const std::uint8_t* data, std::uint32_t count);
+  void ClosePort();
+
+  // Sends one command or image line and classifies the device's answer.
+  // `payload` holds at least `count` bytes and a zero byte after its text.
+  TransferResult SendCommand(const std::uint8_t* payload, std::uint32_t count);
+
+  // Log entries: a text as given, or device bytes up to the first zero byte
+  // (at most `limit`) through the host's code page.
+  void Log(const std::u16string& entry) { logFile.WriteString(entry); }
+  void LogBytes(const std::uint8_t* bytes, std::size_t limit);
+
+  // Every protocol pause. False when the operator asked to stop meanwhile.
+  bool Pause(std::uint32_t milliseconds);
+  bool CancelRequested() const { return cancelRequested.load(std::memory_order_relaxed); }
+
+  std::unique_ptr<SerialPort> portHandle;  // the system port unless a test put another
+  LineSettings portSettings;               // the line's settings as the driver took them
+  CStdioFile imageFile;
+  CStdioFile logFile;
+  std::u16string portName;
+  std::u16string imagePath;
+  std::u16string currentLine;
+  std::uint8_t imageChosen = 0;
+  // Read by the supervising thread while the worker writes them: whole
+  // 32-bit words, relaxed, which compile to plain loads and stores.
+  std::atomic<std::int32_t> linesSent{0};
+  std::atomic<std::int32_t> totalLines{0};
+  std::int32_t linesAcked = 0;  // handed between threads by their order only
+  CommStatus commStatus;
+  std::uint32_t commErrors = 0;
+
+  Clock* clock;                            // every protocol pause goes here
+  std::atomic<bool> cancelRequested{false};  // set from a signal or another thread
+};
+
+extern UpdateContext updateContext;
+// Outcome of the last transfer; read only after the worker has ended.
+extern std::atomic<TransferResult> transferResult;
+// The worker being supervised; null while there is none.
+extern WorkerThread workerThread;

@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include "image_transfer.h"
+#include "worker_thread.h"
+
+struct WorkerThread::Impl {
+  HANDLE handle;
+};
+
+namespace {
+
+DWORD WINAPI RunTransfer(LPVOID parameter) {
+  TransferThreadProc(parameter);
+  ExitThread(0);
+}
+
+}  // namespace
+
+WorkerThread::WorkerThread() = default;
+WorkerThread::~WorkerThread() = default;
+
+bool WorkerThread::Start() {
+  const HANDLE handle = CreateThread(nullptr, 0, RunTransfer, nullptr, 0, nullptr);
+  if (handle == nullptr) return false;
+  impl_ = std::make_unique<Impl>(Impl{handle});
+  return true;
+}
+
+bool WorkerThread::HasEnded() const {
+  return impl_ != nullptr && WaitForSingleObject(impl_->handle, 0) == WAIT_OBJECT_0;
+}
+
+void WorkerThread::Close() {
+  if (impl_ == nullptr) return;
+  CloseHandle(impl_->handle);
+  impl_.reset();
+}

@@ -1,0 +1,81 @@
+#include "engine_fixture.h"
+
+#include <atomic>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "text.h"
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
+  static std::atomic<int> counter{0};
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "scratch";
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+  }
+  path_ = std::filesystem::temp_directory_path() /
+          ("lintor-test-" + name + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void EngineTest::SetUp() {
+  auto fake = std::make_unique<FakePort>(clock);
+  port = fake.get();
+  updateContext.portHandle = std::move(fake);
+  updateContext.clock = &clock;
+  updateContext.linesAcked = 0;
+  updateContext.linesSent = 0;
+  updateContext.totalLines = 0;
+  updateContext.cancelRequested = false;
+  LineSettings line;
+  port->Open(u"FAKE", line);
+}
+
+void EngineTest::TearDown() {
+  updateContext.imageFile.Close();
+  updateContext.logFile.Close();
+  updateContext.portHandle = MakeSystemSerialPort();
+  updateContext.clock = &SystemClock();
+  updateContext.imagePath.clear();
+  updateContext.imageChosen = 0;
+}
+
+void EngineTest::OpenLog() {
+  ASSERT_TRUE(updateContext.logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite));
+}
+
+std::string EngineTest::LogContents() {
+  updateContext.logFile.Close();
+  return ReadFileBytes(scratch.Path() / "Lintor_Log.txt");
+}
+
+void EngineTest::PrepareImage(const std::string& bytes) {
+  WriteFileBytes(scratch.Path() / "image.mot", bytes);
+  ASSERT_TRUE(updateContext.PrepareFiles(FromUtf8((scratch.Path() / "image.mot").u8string()), 1));
+}
+
+TransferResult EngineTest::Send(const std::string& payload) {
+  return updateContext.SendCommand(reinterpret_cast<const std::uint8_t*>(payload.c_str()),
+                                   static_cast<std::uint32_t>(payload.size()));
+}

@@ -1,0 +1,50 @@
+// A test that owns the process-wide update record for its duration: a fresh
+// working directory (the log lands there), a fake port and a virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fake_port.h"
+#include "update_context.h"
+#include "virtual_clock.h"
+
+// Bytes of a file, or an empty string when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A directory of its own per test, made the current one while the test runs.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens the log as an update would, so exchanges can be logged.
+  void OpenLog();
+  // Closes the log and returns its bytes.
+  std::string LogContents();
+
+  // The image as a file of the scratch directory, opened and counted as an
+  // update's start does, with a fresh log.
+  void PrepareImage(const std::string& bytes);
+
+  // Sends a text payload the way the engine's callers do.
+  TransferResult Send(const std::string& payload);
+
+  ScratchDirectory scratch;
+  VirtualClock clock;
+  FakePort* port = nullptr;  // owned by updateContext while the test runs
+};
