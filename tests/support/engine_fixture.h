@@ -14,6 +14,9 @@
 // Bytes of a file, or an empty string when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// How often `part` occurs in `text`, and whether `text` ends with `tail`.
+std::size_t CountOf(const std::string& text, const std::string& part);
+bool EndsWith(const std::string& text, const std::string& tail);
 
 // A directory of its own per test, made the current one while the test runs.
 class ScratchDirectory {

@@ -33,7 +33,7 @@ bool FakePort::ClearErrors(std::uint32_t& errors, CommStatus& status) {
   EXPECT_TRUE(isOpen) << "port polled while closed";
   ++polls;
   clock_.Advance(kPollMicros);
-  if (unplugged_) return false;
+  if (Unplugged()) return false;
   errors = 0;
   lastCount_ = Ready();
   status.cbInQue = lastCount_;
@@ -43,7 +43,7 @@ bool FakePort::ClearErrors(std::uint32_t& errors, CommStatus& status) {
 bool FakePort::Read(std::uint8_t* buffer, std::uint32_t count) {
   EXPECT_GT(count, 0u) << "read of zero bytes";
   EXPECT_LE(count, lastCount_) << "read of more bytes than were counted";
-  if (unplugged_) return false;
+  if (Unplugged()) return false;
   largestRead = std::max(largestRead, count);
   for (std::uint32_t i = 0; i < count && !arrivals_.empty(); ++i) {
     buffer[i] = static_cast<std::uint8_t>(arrivals_.front().byte);
@@ -55,7 +55,7 @@ bool FakePort::Read(std::uint8_t* buffer, std::uint32_t count) {
 
 bool FakePort::Write(const std::uint8_t* data, std::uint32_t count) {
   EXPECT_TRUE(isOpen) << "write to a closed port";
-  if (unplugged_ || failWrites) return false;
+  if (Unplugged() || failWrites) return false;
   writes.emplace_back(reinterpret_cast<const char*>(data), count);
   if (onWrite) onWrite(writes.back());
   return true;

@@ -30,7 +30,9 @@ class FakePort final : public SerialPort {
   // Faults.
   bool refuseOpen = false;
   bool failWrites = false;
-  void Unplug() { unplugged_ = true; }  // every later operation fails
+  // Every operation from `afterMicros` of virtual time on fails.
+  void Unplug(std::uint64_t afterMicros = 0) { unplugAt_ = clock_.NowMicros() + afterMicros; }
+  void Replug() { unplugAt_ = UINT64_MAX; }
 
   // What happened.
   std::vector<Bytes> writes;
@@ -58,5 +60,6 @@ class FakePort final : public SerialPort {
   VirtualClock& clock_;
   std::deque<Arrival> arrivals_;
   std::uint32_t lastCount_ = 0;
-  bool unplugged_ = false;
+  std::uint64_t unplugAt_ = UINT64_MAX;
+  bool Unplugged() const { return clock_.NowMicros() >= unplugAt_; }
 };

@@ -1,0 +1,291 @@
+// One exchange with the device: the attention handshake for "at\r", the
+// reply scan for everything else. Asserted on the wire, the log's bytes and
+// the pauses taken, in virtual time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using Pauses = std::vector<std::uint32_t>;
+
+constexpr char kSendHeader[] = "****[SEND_DATA]****\r\n";
+constexpr char kRcvbuf[] = "****[RECIEVE_DATA rcvbuf]****\r\n";
+constexpr char kChkbuf[] = "****[RECIEVE_DATA chkbuf]****\r\n";
+constexpr char kIntervalOver[] = "[INTERVAL OVER]\r\n";
+
+class CommandExchangeTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    OpenLog();
+  }
+  // The device answers every write with `answer`, at once.
+  void AnswerWith(const std::string& answer) {
+    port->onWrite = [this, answer](const Bytes&) { port->Deliver(answer); };
+  }
+};
+
+// --- Attention handshake -------------------------------------------------
+
+TEST_F(CommandExchangeTest, AttentionSucceedsOnOkAfterTheFirstSlowPoll) {
+  AnswerWith("OK\r\n");
+  EXPECT_EQ(Send("at\r"), TR_SUCCESS);
+  EXPECT_EQ(port->Wire(), "at\r");
+  EXPECT_EQ(clock.Pauses(), Pauses{500});
+  EXPECT_EQ(LogContents(), std::string(kSendHeader) + "at\r" + kRcvbuf + "OK\r\r\n" + kChkbuf +
+                               "OK\r\r\n");
+}
+
+TEST_F(CommandExchangeTest, AttentionFindsOkSplitOverTwoReads) {
+  port->onWrite = [this](const Bytes&) {
+    port->Deliver("O");
+    port->Deliver("K\r\n", 700'000);
+  };
+  EXPECT_EQ(Send("at\r"), TR_SUCCESS);
+  EXPECT_EQ(clock.Pauses(), (Pauses{500, 500}));
+  EXPECT_EQ(CountOf(LogContents(), kRcvbuf), 2u);
+}
+
+TEST_F(CommandExchangeTest, AttentionGivesUpAfter120PollsWithoutOkLineEnd) {
+  AnswerWith("OK");
+  EXPECT_EQ(Send("at\r"), TR_TIMEOUT);
+  EXPECT_EQ(clock.Pauses(), Pauses(120, 500));
+  const std::string log = LogContents();
+  EXPECT_EQ(CountOf(log, kIntervalOver), 1u);
+  EXPECT_TRUE(EndsWith(log, kIntervalOver));
+}
+
+TEST_F(CommandExchangeTest, AttentionIgnoresDotsAndAFailedWrite) {
+  port->failWrites = true;
+  port->Deliver(".OK\r\n");
+  EXPECT_EQ(Send("at\r"), TR_SUCCESS);
+  EXPECT_EQ(updateContext.linesAcked, 0);
+  EXPECT_EQ(LogContents(), std::string(kSendHeader) + "at\r" + kRcvbuf + ".OK\r\r\n" + kChkbuf +
+                               ".OK\r\r\n");
+}
+
+TEST_F(CommandExchangeTest, OnlyTheExactTextAtCrTakesTheHandshake) {
+  struct Case {
+    std::string payload;  // written whole; the text ends at its first zero byte
+    bool handshake;
+  };
+  const Case cases[] = {
+      {std::string("at\r\0xy", 6), true},  // the count does not matter, the text does
+      {"at\r\n", false},
+      {"AT\r", false},
+      {"at", false},
+  };
+  for (const auto& c : cases) {
+    clock.ForgetPauses();
+    AnswerWith("OK\r\n");
+    EXPECT_EQ(Send(c.payload), TR_SUCCESS);
+    EXPECT_EQ(port->writes.back(), c.payload);
+    const bool slowPoll = !clock.Pauses().empty() && clock.Pauses().front() == 500;
+    EXPECT_EQ(slowPoll, c.handshake) << "payload of " << c.payload.size() << " bytes";
+  }
+}
+
+// --- Reply scan: answers -------------------------------------------------
+
+struct AnswerCase {
+  const char* name;
+  std::string answer;  // delivered at once after the write
+  TransferResult result;
+  std::int32_t acked;
+  Pauses pauses;  // besides the 400 ms of the 8-byte payload
+  std::vector<std::string> logTail;  // entries the log ends with, in order
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+const AnswerCase kAnswers[] = {
+    {"Dot", ".", TR_SUCCESS, 1, {}, {kRcvbuf, "."}},
+    {"TwoDotsInOneRead", "..", TR_SUCCESS, 2, {}, {kRcvbuf, ".."}},
+    {"OkLine", "OK\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
+    {"SumErrorLine", "SUM ERROR\r\n", TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
+    {"ErrorLine", "ERROR\r\n", TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
+    {"OkAndErrorInOneLine", "OK ERROR\r\n", TR_ERROR, 0, {},
+     {kChkbuf, "OK ERROR\r", kChkbuf, "OK ERROR\r"}},
+    // The line end after OK is not stored, so ERROR lies beyond the visible text.
+    {"OkLineThenErrorLine", "OK\r\nERROR\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
+    {"UpdateReady", "UPDATE READY\r\n", TR_SUCCESS, 0, {200}, {kChkbuf, "UPDATE READY\r"}},
+    {"EraseThenWrite", "Sect Erase\r\nSect Write\r\n", TR_SUCCESS, 0, {2000},
+     {kChkbuf, "Sect Erase\r\r\n", "[RCV Sect Erase]\r\n", kChkbuf,
+      "Sect Erase\r\r\nSect Write\r", "[WAIT 2SEC]\r\n"}},
+    {"DotWithTheLineAfterIt", ".x\r\n", TR_SUCCESS, 1, {}, {kRcvbuf, ".x\r\r\n"}},
+};
+
+class ReplyScanAnswerTest : public CommandExchangeTest,
+                            public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ReplyScanAnswerTest, ClassifiesTheAnswer) {
+  const AnswerCase& c = GetParam();
+  AnswerWith(c.answer);
+  EXPECT_EQ(Send("!!reset\r"), c.result);
+  EXPECT_EQ(updateContext.linesAcked, c.acked);
+  Pauses expected{400};
+  expected.insert(expected.end(), c.pauses.begin(), c.pauses.end());
+  EXPECT_EQ(clock.Pauses(), expected);
+  std::string tail;
+  for (const auto& entry : c.logTail) tail += entry;
+  const std::string log = LogContents();
+  EXPECT_TRUE(EndsWith(log, tail)) << log;
+  EXPECT_EQ(port->Pending(), 0u) << "every byte of the read is taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Answers that complete nothing: the scan polls a million times back to back.
+TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterAMillionPolls) {
+  const std::string answers[] = {
+      "",
+      "ERROR",  // no line end
+      "OK",     // no line end
+      "Sect Write\r\n",  // without an earlier Sect Erase
+      std::string("x\0OK\r\n", 6),  // a zero byte hides the rest
+  };
+  for (const auto& answer : answers) {
+    port->polls = 0;
+    AnswerWith(answer);
+    EXPECT_EQ(Send("S9030000FC\r"), TR_TIMEOUT) << answer;
+    // A million empty polls after the one that read the answer.
+    EXPECT_EQ(port->polls, answer.empty() ? 1'000'000u : 1'000'001u) << answer;
+  }
+}
+
+TEST_F(CommandExchangeTest, SilenceLogsThePayloadAndIntervalOver) {
+  EXPECT_EQ(Send("!!download2cf\r"), TR_TIMEOUT);
+  EXPECT_EQ(LogContents(), std::string(kSendHeader) + "!!download2cf\r" + kIntervalOver);
+}
+
+TEST_F(CommandExchangeTest, TimeoutRepeatsTheLastReadAfterIntervalOver) {
+  port->onWrite = [this](const Bytes&) {
+    port->Deliver("ab");
+    port->Deliver("cd", 50);
+  };
+  EXPECT_EQ(Send("S1130000285F245F\r"), TR_TIMEOUT);
+  EXPECT_TRUE(EndsWith(LogContents(), std::string(kRcvbuf) + "cd" + kIntervalOver + "cd"));
+}
+
+// --- Reply scan: pauses and erasing --------------------------------------
+
+TEST_F(CommandExchangeTest, OnlyPayloadsOf4To15BytesWait400ms) {
+  struct Case {
+    std::string payload;
+    bool pause;
+  };
+  const Case cases[] = {{"S0\r", false},  {"S01\r", true},  {std::string(14, 'S') + "\r", true},
+                        {std::string(15, 'S') + "\r", false}, {"!!download2cf\r", true},
+                        {"!!reset\r", true}};
+  AnswerWith(".");
+  for (const auto& c : cases) {
+    clock.ForgetPauses();
+    EXPECT_EQ(Send(c.payload), TR_SUCCESS);
+    EXPECT_EQ(clock.Pauses(), c.pause ? Pauses{400} : Pauses{}) << c.payload.size() << " bytes";
+  }
+}
+
+TEST_F(CommandExchangeTest, EraseWithoutWriteTimesOutAfter1000QuietPolls) {
+  AnswerWith("Sect Erase\r\n");
+  EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
+  // 400 ms before the scan, then 200 ms after the poll that read the notice
+  // and after each of the 1000 empty polls.
+  EXPECT_EQ(clock.Pauses().size(), 1u + 1001u);
+  EXPECT_EQ(clock.Pauses().back(), 200u);
+  EXPECT_TRUE(EndsWith(LogContents(), "Sect Erase\r\r\n[RCV Sect Erase]\r\n")) << "no entry of its own";
+}
+
+TEST_F(CommandExchangeTest, EveryReadWhileErasingStartsTheCountAgain) {
+  port->onWrite = [this](const Bytes&) {
+    port->Deliver("Sect Erase\r\n");
+    port->Deliver("#", 100'000'000);  // 100 s later
+  };
+  EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
+  EXPECT_GT(clock.NowMicros(), 300'000'000u);
+}
+
+TEST_F(CommandExchangeTest, LineEndAfterSectWriteReturnsToErasing) {
+  AnswerWith("Sect Erase\r\nSect Write\r\n\n");
+  EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
+}
+
+TEST_F(CommandExchangeTest, DotThenEraseNoticeInOneReadKeepsErasing) {
+  AnswerWith(".Sect Erase\r\n");
+  EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
+  EXPECT_EQ(updateContext.linesAcked, 1);
+}
+
+// --- Reply scan: what a call leaves behind -------------------------------
+
+TEST_F(CommandExchangeTest, BytesAfterTheDecisionAnswerTheNextCall) {
+  port->onWrite = [this](const Bytes&) {
+    port->Deliver(".");
+    port->Deliver("SUM ERROR\r\n", 20);
+    port->onWrite = nullptr;
+  };
+  EXPECT_EQ(Send("S1130000285F245F\r"), TR_SUCCESS);
+  EXPECT_EQ(port->Pending(), 11u);
+  EXPECT_EQ(Send("S1130010285F245F\r"), TR_SUM_ERROR);
+}
+
+TEST_F(CommandExchangeTest, FailedWriteSucceedsAtOnceWithOnlyTheSendHeader) {
+  port->failWrites = true;
+  EXPECT_EQ(Send("S1130000\r"), TR_SUCCESS);
+  EXPECT_EQ(clock.Pauses(), Pauses{400});
+  EXPECT_EQ(LogContents(), kSendHeader);
+}
+
+// --- Faults beyond the protocol ------------------------------------------
+
+TEST_F(CommandExchangeTest, BurstLongerThanABufferIsReadInPiecesAndLoggedWhole) {
+  std::string burst;
+  for (int i = 0; i < 10'000; ++i) burst += static_cast<char>('A' + i % 26);
+  AnswerWith(burst + ".");
+  EXPECT_EQ(Send("S1130000\r"), TR_SUCCESS);
+  EXPECT_EQ(updateContext.linesAcked, 1);
+  EXPECT_LE(port->largestRead, 255u);
+  EXPECT_EQ(port->Pending(), 0u);
+  EXPECT_NE(LogContents().find(burst.substr(9'000, 255)), std::string::npos);
+}
+
+TEST_F(CommandExchangeTest, AnswerTextBeyond255BytesIsNoLongerSeen) {
+  AnswerWith(std::string(300, 'x') + "SUM ERROR\r\n");
+  EXPECT_EQ(Send("S1130000\r"), TR_TIMEOUT);
+}
+
+TEST_F(CommandExchangeTest, PulledPortEndsEitherWaitAtOnce) {
+  for (const std::string payload : {"at\r", "S1130000\r"}) {
+    port->Unplug();
+    EXPECT_EQ(Send(payload), TR_PORT_LOST) << payload;
+  }
+  EXPECT_LE(port->polls, 2u);
+  const std::string log = LogContents();
+  EXPECT_EQ(CountOf(log, "[PORT LOST]\r\n"), 2u);
+}
+
+TEST_F(CommandExchangeTest, PortPulledWhileWaitingIsNoticedOnTheNextPoll) {
+  AnswerWith("Sect Erase\r\n");
+  port->Unplug(10'000'000);  // 10 s into the erase
+  EXPECT_EQ(Send("!!download2cf\r"), TR_PORT_LOST);
+  EXPECT_LT(clock.NowMicros(), 11'000'000u) << "not the 200 s of an erase time-out";
+
+  port->polls = 0;
+  AnswerWith("");
+  port->Unplug(1'000);  // in the tight poll, after about a thousand polls
+  EXPECT_EQ(Send("S1130000\r"), TR_PORT_LOST);
+  EXPECT_LT(port->polls, 2'000u) << "not a million polls";
+}
+
+TEST_F(CommandExchangeTest, CancelEndsTheWaitWithItsOwnEntry) {
+  updateContext.cancelRequested = true;
+  EXPECT_EQ(Send("S1130000\r"), TR_CANCELLED);
+  EXPECT_EQ(Send("at\r"), TR_CANCELLED);
+  EXPECT_EQ(CountOf(LogContents(), "[CANCELLED]\r\n"), 2u);
+}
+
+}  // namespace

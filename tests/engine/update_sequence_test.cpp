@@ -1,0 +1,129 @@
+// The start and the end of a whole update, as every front end runs them:
+// what is opened, what is closed, in which order, and what stays on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "fake_loader.h"
+#include "text.h"
+#include "update_sequence.h"
+
+namespace {
+
+class UpdateSequenceTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    port->Close();  // the update opens it
+    loader = std::make_unique<FakeLoader>(*port);
+    WriteFileBytes(scratch.Path() / "fw.mot", "S1130000285F245F2212226A000424290008237C2A\r\nS9030000FC\r\n");
+    updateContext.imagePath = FromUtf8((scratch.Path() / "fw.mot").u8string());
+    updateContext.imageChosen = 1;
+  }
+  StartOutcome Start(const std::u16string& portName = u"COM3") {
+    return StartUpdate([&](std::u16string& name) {
+      if (portName.empty()) return false;
+      name = portName;
+      return true;
+    });
+  }
+  bool LogExists() { return std::filesystem::exists(scratch.Path() / "Lintor_Log.txt"); }
+  void ExpectAllClosed() {
+    EXPECT_FALSE(updateContext.imageFile.IsOpen());
+    EXPECT_FALSE(updateContext.logFile.IsOpen());
+    EXPECT_FALSE(port->isOpen);
+  }
+  // Runs the transfer on the worker and waits for its end as a timer would.
+  TransferResult RunTransfer() {
+    EXPECT_TRUE(BeginTransfer());
+    while (!TransferHasEnded()) std::this_thread::yield();
+    EXPECT_FALSE(port->isOpen) << "the port closes as soon as the end is seen";
+    EXPECT_TRUE(updateContext.logFile.IsOpen()) << "the log stays open while the result shows";
+    return transferResult.load();
+  }
+  std::unique_ptr<FakeLoader> loader;
+};
+
+TEST_F(UpdateSequenceTest, ReadyLeavesEverythingOpenForTheWorker) {
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  EXPECT_EQ(port->openedName, u"COM3");
+  EXPECT_EQ(updateContext.portName, u"COM3");
+  EXPECT_EQ(port->writes, (std::vector<Bytes>{"at\r", "!!download2cf\r"}));
+  EXPECT_TRUE(updateContext.imageFile.IsOpen());
+  EXPECT_TRUE(updateContext.logFile.IsOpen());
+  EXPECT_EQ(updateContext.totalLines, 2);
+}
+
+TEST_F(UpdateSequenceTest, NoImageChosenTouchesNothing) {
+  updateContext.imageChosen = 0;
+  bool asked = false;
+  EXPECT_EQ(StartUpdate([&](std::u16string&) { return asked = true; }),
+            StartOutcome::kFilesNotPrepared);
+  EXPECT_FALSE(asked) << "the port list is not consulted";
+  EXPECT_FALSE(LogExists());
+  ExpectAllClosed();
+}
+
+TEST_F(UpdateSequenceTest, PortNotChosenOrNotOpenedClosesTheFilesAndKeepsTheLog) {
+  EXPECT_EQ(Start(u""), StartOutcome::kPortNotOpened);
+  ExpectAllClosed();
+  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "****[LOG START]****\r\n");
+
+  port->refuseOpen = true;
+  EXPECT_EQ(Start(), StartOutcome::kPortNotOpened);
+  ExpectAllClosed();
+  EXPECT_TRUE(port->writes.empty());
+}
+
+TEST_F(UpdateSequenceTest, RefusedCommandClosesEverything) {
+  struct Case {
+    const char* name;
+    bool answerAttention;
+    bool unplug;
+    std::vector<Bytes> wire;
+  };
+  const Case cases[] = {{"silent device", false, false, {"at\r"}},
+                        {"pulled port", true, true, {}}};
+  for (const auto& c : cases) {
+    port->writes.clear();
+    loader->answerAttention = c.answerAttention;
+    if (c.unplug) port->Unplug();
+    EXPECT_EQ(Start(), StartOutcome::kCommandRefused) << c.name;
+    EXPECT_EQ(port->writes, c.wire) << c.name << ": !!download2cf is not sent";
+    ExpectAllClosed();
+    EXPECT_TRUE(LogExists());
+    port->Replug();
+  }
+}
+
+TEST_F(UpdateSequenceTest, DownloadModeAnsweredWithAnErrorStillStarts) {
+  port->onWrite = [this](const Bytes& written) {
+    port->Deliver(written == "at\r" ? "OK\r\n" : "SUM ERROR\r\n");
+  };
+  EXPECT_EQ(Start(), StartOutcome::kReady);
+}
+
+TEST_F(UpdateSequenceTest, SuccessDeletesTheLog) {
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  ASSERT_EQ(RunTransfer(), TR_SUCCESS);
+  EXPECT_FALSE(static_cast<bool>(workerThread));
+  EXPECT_TRUE(CloseUpdateFiles(TR_SUCCESS));
+  ExpectAllClosed();
+  EXPECT_FALSE(LogExists());
+}
+
+TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
+  loader->verdict = "DOWNLOAD ERROR\r\n";
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  ASSERT_EQ(RunTransfer(), TR_DOWNLOAD_ERROR);
+  EXPECT_TRUE(CloseUpdateFiles(TR_DOWNLOAD_ERROR));
+  ExpectAllClosed();
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
+                       "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r"));
+}
+
+}  // namespace
