@@ -89,16 +89,20 @@ class PosixSerialPort final : public SerialPort {
   }
 
   bool ClearErrors(std::uint32_t& errors, CommStatus& status) override {
+    errors = 0;
+    status.cbInQue = 0;
+    // One system call on the common path, an empty line: the reply scan
+    // polls back to back.
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return true;
     int queued = 0;
     if (ioctl(fd_, FIONREAD, &queued) != 0) return false;
-    errors = 0;
     status.cbInQue = static_cast<std::uint32_t>(queued);
-    if (queued > 0) return true;
-    // Bytes already received are delivered first; an empty line that has
-    // hung up has failed.
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) < 0) return errno == EINTR;
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    // Bytes received before a hang-up are still delivered; an empty line
+    // that has hung up has failed.
+    return queued > 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
   }
 
   bool Read(std::uint8_t* buffer, std::uint32_t count) override {
