@@ -1,0 +1,115 @@
+#include "device_loop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+
+namespace {
+
+// How often an absent host is looked for: the master shows no event when a
+// host opens the slave, only when it closes it.
+constexpr Nanoseconds kHostLookInterval = std::chrono::milliseconds(20);
+constexpr std::size_t kReadChunk = 4096;  // bytes
+
+timespec ToTimespec(Nanoseconds span) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+  return timespec{static_cast<time_t>(seconds.count()),
+                  static_cast<long>((span - seconds).count())};
+}
+
+// Waits on the descriptors until one is ready or the deadline has passed;
+// without a deadline only a descriptor ends the wait.
+void WaitFor(pollfd* fds, nfds_t count, const std::optional<Deadline>& deadline) {
+  if (!deadline) {
+    ppoll(fds, count, nullptr, nullptr);
+    return;
+  }
+  const timespec left = ToTimespec(deadline->Left());
+  ppoll(fds, count, &left, nullptr);
+}
+
+std::optional<TimePoint> Earliest(std::optional<TimePoint> a, std::optional<TimePoint> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a < *b ? a : b;
+}
+
+}  // namespace
+
+int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
+              const DeviceLoopSettings& settings,
+              const std::function<void(const std::string&)>& report) {
+  bool hostPresent = false;
+  std::array<std::uint8_t, kReadChunk> buffer{};
+
+  auto hostGone = [&] {
+    hostPresent = false;
+    const bool updated = loader.EnteredDownload();
+    loader.HostClosed();
+    wire.Clear();
+    line.RestoreCookedState();
+    report("host closed the line");
+    return settings.once && updated;
+  };
+
+  for (;;) {
+    if (stop.Requested()) {
+      report("stopped");
+      return 0;
+    }
+    if (!hostPresent) {
+      if (!line.HostPresent()) {
+        pollfd fds[] = {{stop.Fd(), POLLIN, 0}};
+        WaitFor(fds, 1, Deadline::In(kHostLookInterval));
+        continue;
+      }
+      hostPresent = true;
+      report("host opened the line");
+    }
+
+    const TimePoint now = SteadyClock::now();
+    for (const char byte : wire.ArrivedFromHost(now)) {
+      loader.Receive(static_cast<std::uint8_t>(byte), now);
+    }
+    loader.Tick(now);
+    wire.ToHost(loader.TakeOutput(), now);
+    if (loader.HangupRequested()) {
+      line.Hangup();
+      report("line dropped");
+      return 0;
+    }
+
+    const std::string due = wire.DueToHost(now);
+    if (!due.empty()) {
+      const ssize_t written = write(line.MasterFd(), due.data(), due.size());
+      if (written > 0) wire.HandedToHost(static_cast<std::size_t>(written));
+    }
+    const bool waitingForRoom = !wire.DueToHost(now).empty();
+
+    std::optional<Deadline> deadline;
+    if (const auto next = Earliest(wire.NextCrossingAfter(now), loader.NextTimer())) {
+      deadline = Deadline(*next);
+    }
+    pollfd fds[] = {
+        {line.MasterFd(), static_cast<short>(POLLIN | (waitingForRoom ? POLLOUT : 0)), 0},
+        {stop.Fd(), POLLIN, 0},
+    };
+    WaitFor(fds, 2, deadline);
+
+    if ((fds[0].revents & POLLIN) != 0) {
+      const ssize_t got = read(line.MasterFd(), buffer.data(), buffer.size());
+      if (got > 0) {
+        wire.FromHost(buffer.data(), static_cast<std::size_t>(got), SteadyClock::now());
+        continue;
+      }
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (hostGone()) return 0;
+      continue;
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR)) != 0 && hostGone()) return 0;
+  }
+}

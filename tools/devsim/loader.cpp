@@ -1,0 +1,268 @@
+#include "loader.h"
+
+#include <utility>
+
+#include "srecord.h"
+
+namespace {
+
+constexpr char kOk[] = "OK\r\n";
+constexpr char kUpdateReady[] = "UPDATE READY\r\n";
+constexpr char kSectErase[] = "Sect Erase\r\n";
+constexpr char kSectWrite[] = "Sect Write\r\n";
+constexpr char kSumError[] = "SUM ERROR\r\n";
+constexpr char kError[] = "ERROR\r\n";
+constexpr char kDownloadSuccess[] = "DOWNLOAD SUCCESS\r\n";
+constexpr char kDownloadError[] = "DOWNLOAD ERROR\r\n";
+constexpr char kAck = '.';
+
+// The loader keeps one character more than a line may have, so that a line
+// that is too long is still seen to be too long.
+constexpr std::size_t kLineKept = kLoaderLineMax + 1;
+
+// Chatter of a loader that reports every flash page it writes: more than a
+// reply buffer holds, with no answer token and no "." in it.
+std::string Burst() {
+  std::string burst;
+  for (int page = 0; page < 8; ++page) {
+    burst += "flash bank 0 page 00" + std::to_string(40 + page) +
+             " programmed 256 bytes, verify pass\r\n";
+  }
+  return burst;
+}
+
+// A line disturbed by noise: a zero byte first, then bytes of every value
+// but the acknowledgement. Deterministic, so a case always sees the same.
+std::string Noise() {
+  constexpr std::size_t kNoiseBytes = 300;
+  std::string noise(1, '\0');
+  std::uint32_t state = 0x2545F491u;
+  while (noise.size() < kNoiseBytes) {
+    state = state * 1664525u + 1013904223u;
+    const auto byte = static_cast<char>(state >> 24);
+    if (byte != kAck) noise += byte;
+  }
+  return noise;
+}
+
+}  // namespace
+
+Loader::Loader(const LoaderSettings& settings, ReceivedImage& received, EventSink events,
+               bool verbose)
+    : settings_(settings), received_(received), events_(std::move(events)), verbose_(verbose) {}
+
+void Loader::Event(const std::string& text) { events_(text); }
+
+void Loader::Detail(const std::string& text) {
+  if (verbose_) events_(text);
+}
+
+void Loader::Receive(std::uint8_t byte, TimePoint now) {
+  if (hangup_) return;
+  // The host ends every line with a CR alone; an LF is skipped, as loaders
+  // that also take files with CR LF line ends do.
+  if (byte == '\n') return;
+  if (byte != '\r') {
+    if (line_.size() < kLineKept) line_ += static_cast<char>(byte);
+    return;
+  }
+  const std::string line = std::move(line_);
+  line_.clear();
+  TakeLine(line, now);
+}
+
+void Loader::TakeLine(const std::string& line, TimePoint now) {
+  switch (state_) {
+    case State::kSilent:
+    case State::kVerifying:
+      return;
+    case State::kIdle:
+    case State::kFinished:
+      Command(line);
+      return;
+    case State::kReady:
+      StartErasing(now);
+      heldLines_.push_back(line);
+      return;
+    case State::kErasing:
+      heldLines_.push_back(line);
+      return;
+    case State::kWriting:
+      ImageLine(line, now);
+      return;
+  }
+}
+
+void Loader::Command(const std::string& line) {
+  if (line == "at") {
+    const bool refuse = settings_.ignoreAt || (settings_.ignoreAtAfterDownload && downloaded_);
+    Detail(refuse ? "at ignored" : "at");
+    if (!refuse) output_ += kOk;
+  } else if (line == "!!download2cf") {
+    if (settings_.ignoreDownload) {
+      Event("download command ignored");
+      return;
+    }
+    output_ += kUpdateReady;
+    state_ = State::kReady;
+    enteredDownload_ = true;
+    downloaded_ = false;
+    lastLine_.clear();
+    lineNumber_ = receptions_ = dataRecords_ = badLines_ = 0;
+    countMismatch_ = false;
+    if (!received_.Begin()) Event("the received image file cannot be written");
+    Event("download mode");
+  } else if (line == "!!reset") {
+    if (settings_.ignoreReset) {
+      Event("reset ignored");
+      return;
+    }
+    output_ += kOk;
+    Event("reset: restarting");
+    Restart();
+  } else {
+    Detail("not a command, no answer: " + line);
+  }
+}
+
+void Loader::StartErasing(TimePoint now) {
+  output_ += kSectErase;
+  state_ = State::kErasing;
+  if (settings_.eraseForever) {
+    timer_.reset();
+    Event("erasing, never to finish");
+  } else {
+    timer_ = now + settings_.eraseTime;
+    Event("erasing");
+  }
+}
+
+void Loader::ImageLine(const std::string& line, TimePoint now) {
+  if (line == lastLine_) {
+    ++receptions_;
+  } else {
+    ++lineNumber_;
+    receptions_ = 1;
+    lastLine_ = line;
+  }
+  const std::int32_t k = lineNumber_;
+  const std::string where = "line " + std::to_string(k);
+
+  if (k == settings_.silentLine) {
+    state_ = State::kSilent;
+    Event(where + ": the device falls silent");
+    return;
+  }
+  if (k == settings_.hangupLine) {
+    hangup_ = true;
+    Event(where + ": the line drops");
+    return;
+  }
+  if (k == settings_.errorLine) {
+    output_ += kError;
+    Event(where + ": ERROR");
+    return;
+  }
+
+  const RecordCheck check = CheckRecord(line);
+  if (check.fault == RecordFault::kBadChecksum) {
+    output_ += kSumError;
+    Event(where + ": SUM ERROR");
+    return;
+  }
+  const bool firstTime = receptions_ == 1;
+  if (check.fault != RecordFault::kNone) {
+    // A line the loader cannot use still ends with a ".", as the line was
+    // received; the image is then bad, which the verdict says.
+    if (firstTime) ++badLines_;
+    Event(where + ": not taken, " + DescribeFault(check, line));
+  } else if (firstTime) {
+    received_.Add(line);
+    if (check.record.kind == RecordKind::kData) ++dataRecords_;
+    if (check.record.kind == RecordKind::kCount &&
+        check.record.address != static_cast<std::uint32_t>(dataRecords_)) {
+      countMismatch_ = true;
+      Event(where + ": count record disagrees with the records taken");
+    }
+    Detail(where + ": taken");
+  } else {
+    Detail(where + ": sent again, taken before");
+  }
+
+  if (k == settings_.burstLine) output_ += Burst();
+  if (k == settings_.noiseLine) output_ += Noise();
+  if (k == settings_.dropAckLine && receptions_ <= settings_.dropAckTimes) {
+    Event(where + ": acknowledgement lost");
+  } else {
+    output_ += kAck;
+    if (k == settings_.doubleAckLine && firstTime) output_ += kAck;
+  }
+
+  if (check.fault == RecordFault::kNone && check.record.kind == RecordKind::kTermination) {
+    state_ = State::kVerifying;
+    timer_ = now + settings_.verifyTime;
+    Event("termination record after " + std::to_string(dataRecords_) + " data records: verifying");
+  }
+}
+
+void Loader::GiveVerdict() {
+  downloaded_ = true;
+  state_ = State::kFinished;
+  switch (settings_.verdict) {
+    case VerdictMode::kNone:
+      Event("verdict withheld");
+      return;
+    case VerdictMode::kDownloadError:
+      output_ += kDownloadError;
+      Event("verdict DOWNLOAD ERROR (forced)");
+      return;
+    case VerdictMode::kJudge:
+      break;
+  }
+  if (badLines_ > 0 || countMismatch_) {
+    output_ += kDownloadError;
+    Event("verdict DOWNLOAD ERROR");
+  } else {
+    output_ += kDownloadSuccess;
+    Event("verdict DOWNLOAD SUCCESS");
+  }
+}
+
+void Loader::Tick(TimePoint now) {
+  if (!timer_ || *timer_ > now) return;
+  timer_.reset();
+  if (state_ == State::kErasing) {
+    // "Sect Write" and the answer to the line that waited go out together:
+    // the host pauses after "Sect Write" and would otherwise find that
+    // answer only with its next line.
+    output_ += kSectWrite;
+    state_ = State::kWriting;
+    Event("writing");
+    while (!heldLines_.empty() && state_ == State::kWriting && !hangup_) {
+      const std::string line = std::move(heldLines_.front());
+      heldLines_.pop_front();
+      ImageLine(line, now);
+    }
+    heldLines_.clear();
+  } else if (state_ == State::kVerifying) {
+    GiveVerdict();
+  }
+}
+
+std::optional<TimePoint> Loader::NextTimer() const { return timer_; }
+
+std::string Loader::TakeOutput() { return std::exchange(output_, std::string()); }
+
+void Loader::Restart() {
+  state_ = State::kIdle;
+  line_.clear();
+  heldLines_.clear();
+  timer_.reset();
+  downloaded_ = false;
+}
+
+void Loader::HostClosed() {
+  Restart();
+  output_.clear();
+  enteredDownload_ = false;
+}

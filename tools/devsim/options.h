@@ -1,0 +1,24 @@
+// The simulated device's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "loader_settings.h"
+
+struct DevsimOptions {
+  std::string link;        // a symbolic link to the slave, if given
+  std::string winePrefix;  // with comNumber: the slave as COMn of this prefix
+  std::int32_t comNumber = 0;
+  std::string receivedPath;  // where the records taken are written
+  bool once = false;         // end when the host closes after a download
+  std::uint32_t baudRate = 0;  // 0: unpaced
+  bool verbose = false;
+  LoaderSettings loader;
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::string& error);
+
+const char* UsageText();
