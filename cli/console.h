@@ -1,0 +1,30 @@
+// What the terminal gives the command line and takes from it on this
+// platform: the arguments as UTF-8, whether output goes to a terminal, UTF-8
+// text out, and Ctrl-C. One file per platform implements it.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// The program's arguments after its name, as UTF-8.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// True when standard output is an interactive terminal.
+bool StdoutIsTerminal();
+
+// While it lives, the terminal shows UTF-8 output as text.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  unsigned int previous_ = 0;
+};
+
+// The first Ctrl-C sets `cancelRequested`, so the update ends cleanly; a
+// second one ends the program at once.
+void InstallInterruptHandler(std::atomic<bool>& cancelRequested);
