@@ -107,8 +107,9 @@ std::string DescribeFault(const RecordCheck& check, std::string_view line) {
              std::to_string(kLoaderLineMax);
     case RecordFault::kNoLeadingS: return "not an S-record: the line does not start with 'S'";
     case RecordFault::kUnknownType:
-      return line.size() < kHeaderChars ? "not an S-record: no record type after 'S'"
-                                        : std::string("unknown record type S") + Printable(line[1]);
+      if (line.size() < kHeaderChars) return "not an S-record: no record type after 'S'";
+      if (line[1] > ' ' && line[1] < 0x7F) return std::string("unknown record type S") + line[1];
+      return "not an S-record: " + Printable(line[1]) + " after 'S'";
     case RecordFault::kNotHex:
       return "not a hex digit at column " + std::to_string(check.column + 1) + ": " +
              Printable(line[check.column]);

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Whole updates end to end: lintor-cli against the simulated device over a
+real pseudo-terminal, unpaced, and lintor-cli check on images. Every case is
+one row of CASES; ctest runs each row as a test of its own, in parallel.
+
+  e2e.py --list                       the cases, one a line: name, slow or fast, time-out
+  e2e.py --case NAME --cli ... --devsim ... --sample ... --work DIR
+
+Only the Python standard library. Every process started is stopped by the
+PID it got.
+"""
+
+import argparse
+import dataclasses
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from typing import Callable, List, Optional
+
+SUCCESS = "更新が完了しました。再起動します。"
+RESET_FAILED = "!!reset送信エラー"
+SUM_ERROR = "MOTデータ送信エラー [SUN ERROR]受信"
+ERROR = "MOTデータ送信エラー [ERROR]受信"
+DOWNLOAD_ERROR = "MOTデータ送信エラー [DOWNLOAD ERROR]受信"
+NO_SUCCESS_REPLY = "MOTデータ送信エラー DOWNLOAD SUCCESS受信不可"
+ERASE_TIMEOUT = "MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"
+PORT_LOST = "MOTデータ送信エラー COMポート切断"
+CANCELLED = "MOTデータ送信エラー 中断されました"
+NO_IMAGE = "MOTファイルが選択されていません"
+PORT_NOT_OPENED = "COMポートが開けません"
+COMMAND_SEND_ERROR = "コマンド送信エラー"
+
+LOG_NAME = "Lintor_Log.txt"
+# The device erases quickly in tests; its verify time stays the realistic
+# default, which the host's pause after the short last line needs.
+DEVSIM_DEFAULTS = ["--erase-ms", "100"]
+SETTLE_SECONDS = 10  # for devsim to come up and to end after SIGTERM
+
+
+# --- images ---------------------------------------------------------------
+
+def sample(lines: List[str]) -> List[str]:
+    return lines
+
+
+def with_line(number: int, make: Callable[[str], str]) -> Callable[[List[str]], List[str]]:
+    """The sample with line `number` (from 1) replaced by make(old line)."""
+    def transform(lines: List[str]) -> List[str]:
+        changed = list(lines)
+        changed[number - 1] = make(changed[number - 1])
+        return changed
+    return transform
+
+
+def wrong_checksum(line: str) -> str:
+    last = int(line[-2:], 16)
+    return line[:-2] + "%02X" % ((last + 1) & 0xFF)
+
+
+def not_a_record(line: str) -> str:
+    return line[:10] + "ZZ" + line[12:]
+
+
+def literal(*lines: str) -> Callable[[List[str]], List[str]]:
+    return lambda _: list(lines)
+
+
+# --- the table --------------------------------------------------------------
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    exit: int
+    text: Optional[str] = None          # a line the output must hold
+    command: str = "update"             # or "check"
+    image: Optional[Callable[[List[str]], List[str]]] = sample  # None: no image file
+    line_ends: str = "\n"
+    devsim: Optional[List[str]] = dataclasses.field(default_factory=list)  # None: no device
+    log: str = "kept"                   # kept, deleted or absent after the run
+    log_has: List[str] = dataclasses.field(default_factory=list)
+    image_complete: bool = False        # the device took exactly the image sent
+    interrupt_on: Optional[str] = None  # devsim report to wait for, then Ctrl-C
+    device_ends_itself: bool = False
+    output_has: List[str] = dataclasses.field(default_factory=list)
+    slow: bool = False
+    timeout: int = 90                   # seconds; only to catch a hang
+
+
+CASES = [
+    # Whole updates.
+    Case("success", 0, SUCCESS, log="deleted", image_complete=True),
+    Case("dropped_ack", 0, SUCCESS, devsim=["--drop-ack", "3"], log="deleted",
+         image_complete=True),
+    Case("doubled_ack", 0, SUCCESS, devsim=["--double-ack", "3"], log="deleted",
+         image_complete=True),
+    Case("babbling_device", 0, SUCCESS, devsim=["--burst-at", "10", "--noise-at", "20"],
+         log="deleted", image_complete=True),
+    Case("reset_unanswered", 12, RESET_FAILED, devsim=["--ignore", "reset"],
+         log_has=["[SEND_!!RESET]", "[AT !!RESET SEND ERROR]"]),
+    Case("sum_error", 13, SUM_ERROR, image=with_line(5, wrong_checksum),
+         log_has=["SUM ERROR"]),
+    Case("error_answer", 14, ERROR, devsim=["--error-at", "5"], log_has=["ERROR"]),
+    Case("download_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
+         log_has=["[END MOTDATA SEND]", "DOWNLOAD ERROR"]),
+    Case("download_error_bad_line", 15, DOWNLOAD_ERROR, image=with_line(100, not_a_record),
+         log_has=["DOWNLOAD ERROR"]),
+    Case("no_verdict", 16, NO_SUCCESS_REPLY, devsim=["--no-verdict"],
+         log_has=["[END MOTDATA SEND]", "[WAIT 1SEC]"]),
+    # A verdict within the host's pause after the short last line is read as
+    # that line's answer: a success is lost, an error reads as ERROR.
+    Case("early_success_verdict", 16, NO_SUCCESS_REPLY, devsim=["--verify-ms", "0"],
+         log_has=["DOWNLOAD SUCCESS"]),
+    Case("early_error_verdict", 14, ERROR, devsim=["--verify-ms", "0", "--download-error"],
+         log_has=["DOWNLOAD ERROR"]),
+    Case("pulled_cable", 19, PORT_LOST, devsim=["--hangup-at", "600"],
+         log_has=["[PORT LOST]"], device_ends_itself=True),
+    Case("ctrl_c", 130, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
+         log_has=["[CANCELLED]"]),
+    Case("download_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "download"],
+         log_has=["[INTERVAL OVER]"]),
+    Case("port_missing", 3, PORT_NOT_OPENED, devsim=None),
+    Case("image_missing", 2, NO_IMAGE, image=None, devsim=None, log="absent"),
+    Case("usage_error", 64, command="usage", devsim=None, log="absent"),
+    # The long time limits of the protocol, in real time.
+    Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
+         log_has=["[RCV Sect Erase]"], slow=True, timeout=400),
+    Case("at_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "at"],
+         log_has=["[INTERVAL OVER]"], slow=True, timeout=150),
+    Case("at_unanswered_after_download", 12, RESET_FAILED,
+         devsim=["--ignore", "at-after-download"], log_has=["[AT !!RESET SEND ERROR]"],
+         slow=True, timeout=150),
+    # Image checks.
+    Case("check_sample", 0, command="check", devsim=None, log="absent",
+         output_has=["1282 lines, 1280 data records, termination record S7"]),
+    Case("check_crlf_line_ends", 0, command="check", devsim=None, log="absent",
+         line_ends="\r\n", output_has=["1282 lines"]),
+    Case("check_bad_lines", 1, command="check", devsim=None, log="absent",
+         image=literal(
+             "S00600004844521B",
+             "S1130000285F245F2212226A000424290008237C2A",
+             "S1130010285F245F2212226A000424290008237C2A",   # checksum
+             "S11300202G5F245F2212226A000424290008237C2A",   # not hex
+             "S1130030" + "00" * 140 + "AA",                  # too long
+             "",                                             # empty
+             "X1130040285F245F2212226A000424290008237C2A",   # no S
+             "S4030000FC",                                   # no such type
+             "S1130050285F245F2212226A000424290008237C",     # count
+             "S107006012345\r6C",                            # lone CR kept in the line
+         ),
+         output_has=[":3: checksum 2A is wrong, the record calls for 1A",
+                     ":4: not a hex digit at column 10: 'G'",
+                     ":5: line too long: 290 characters, a loader takes at most 253",
+                     ":6: empty line",
+                     ":7: not an S-record: the line does not start with 'S'",
+                     ":8: unknown record type S4",
+                     ":9: byte count does not match the length of the line",
+                     ":10: not a hex digit at column 14: \\r",
+                     ":10: the image ends without a termination record (S7, S8 or S9)",
+                     "9 problems in 10 lines"]),
+    Case("check_after_termination", 1, command="check", devsim=None, log="absent",
+         image=literal(
+             "S1130000285F245F2212226A000424290008237C2A",
+             "S5030002FA",                                   # says 2, one came
+             "S9030000FC",
+             "S1130010285F245F2212226A000424290008237C1A",
+         ),
+         output_has=[":2: count record says 2 data records, 1 came before it",
+                     ":4: line after the termination record of line 3",
+                     "2 problems in 4 lines"]),
+    Case("check_image_missing", 2, command="check", image=None, devsim=None, log="absent"),
+]
+
+
+# --- running one case -------------------------------------------------------
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(predicate: Callable[[], bool], seconds: float, what: str) -> None:
+    deadline = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() >= deadline:
+            raise Failure("gave up waiting for " + what)
+        time.sleep(0.02)
+
+
+def stop(process: subprocess.Popen, sig: int = signal.SIGTERM) -> Optional[int]:
+    """Ends a process we started, by its PID; its exit status."""
+    if process.poll() is None:
+        os.kill(process.pid, sig)
+        try:
+            process.wait(SETTLE_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.kill(process.pid, signal.SIGKILL)
+            process.wait()
+    return process.returncode
+
+
+def read_text(path: str) -> str:
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+def run(case: Case, args: argparse.Namespace) -> None:
+    work = os.path.join(os.path.abspath(args.work), case.name)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    image = os.path.join(work, "image.mot")
+    tty = os.path.join(work, "tty")
+    received = os.path.join(work, "received.mot")
+    devsim_out = os.path.join(work, "devsim.out")
+    log = os.path.join(work, LOG_NAME)
+
+    if case.image is not None:
+        with open(args.sample, encoding="ascii") as f:
+            lines = f.read().splitlines()
+        with open(image, "w", encoding="latin-1", newline="") as f:
+            f.write("".join(line + case.line_ends for line in case.image(lines)))
+
+    device = None
+    if case.devsim is not None:
+        with open(devsim_out, "w") as out:
+            device = subprocess.Popen(
+                [args.devsim, "--link", tty, "--received", received] + DEVSIM_DEFAULTS + case.devsim,
+                stdout=out, stderr=subprocess.STDOUT)
+    try:
+        if device is not None:
+            wait_until(lambda: os.path.islink(tty) or device.poll() is not None, SETTLE_SECONDS,
+                       "the device's line")
+            if device.poll() is not None:
+                raise Failure("devsim ended at once:\n" + read_text(devsim_out))
+
+        if case.command == "check":
+            command = [args.cli, "check", image]
+        elif case.command == "usage":
+            command = [args.cli, tty]
+        else:
+            command = [args.cli, tty, image]
+        stdout_path = os.path.join(work, "cli.out")
+        with open(stdout_path, "w") as out:
+            cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            if case.interrupt_on:
+                wait_until(lambda: "devsim: " + case.interrupt_on in read_text(devsim_out)
+                           or cli.poll() is not None, case.timeout, case.interrupt_on)
+                os.kill(cli.pid, signal.SIGINT)
+            try:
+                status = cli.wait(case.timeout)
+            except subprocess.TimeoutExpired:
+                raise Failure("lintor-cli still running after %d s: a hang" % case.timeout)
+        finally:
+            stop(cli, signal.SIGKILL)
+        output = read_text(stdout_path)
+        sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
+    finally:
+        if device is not None:
+            ended_by_itself = device.poll() is not None
+            device_status = stop(device)
+            sys.stdout.write("--- devsim\n" + read_text(devsim_out))
+
+    problems = []
+    if device is not None:
+        if case.device_ends_itself != ended_by_itself:
+            problems.append("devsim %s by itself" % ("did not end" if case.device_ends_itself
+                                                     else "ended"))
+        if device_status != 0:
+            problems.append("devsim ended with status %s" % device_status)
+    if status != case.exit:
+        problems.append("exit status %d, expected %d" % (status, case.exit))
+    if case.text is not None and case.text not in output.splitlines():
+        problems.append("no line '%s' in the output" % case.text)
+    for expected in case.output_has:
+        if expected not in output:
+            problems.append("the output lacks '%s'" % expected)
+
+    log_exists = os.path.exists(log)
+    if case.log == "kept":
+        if not log_exists:
+            problems.append("the log was not kept")
+        elif "log kept: " + log not in output:
+            problems.append("the kept log's path was not printed")
+        log_text = read_text(log)
+        for expected in case.log_has:
+            if expected not in log_text:
+                problems.append("the log lacks '%s'" % expected)
+    elif log_exists:
+        problems.append("the log should be %s but exists" % case.log)
+
+    if case.image_complete:
+        compare = subprocess.run(["srec_cmp", received, image], capture_output=True, text=True)
+        if compare.returncode != 0:
+            problems.append("the device took another image than was sent:\n" + compare.stdout +
+                            compare.stderr)
+
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--case")
+    parser.add_argument("--cli")
+    parser.add_argument("--devsim")
+    parser.add_argument("--sample")
+    parser.add_argument("--work")
+    args = parser.parse_args()
+
+    if args.list:
+        for case in CASES:
+            print(case.name, "slow" if case.slow else "fast", case.timeout + 2 * SETTLE_SECONDS)
+        return 0
+    chosen = [case for case in CASES if case.name == args.case]
+    if not chosen or not (args.cli and args.sample and args.work and args.devsim):
+        parser.error("--case NAME with --cli, --devsim, --sample and --work")
+    try:
+        run(chosen[0], args)
+    except Failure as failure:
+        print("FAILED %s: %s" % (args.case, failure))
+        return 1
+    print("passed %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
