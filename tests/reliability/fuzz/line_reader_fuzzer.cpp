@@ -1,0 +1,83 @@
+// The image line reader (CStdioFile::ReadString) on arbitrary files: the
+// lines read must be exactly those the text rules give (CR LF folds to LF, a
+// lone CR stays, Ctrl-Z ends the file, a last line without LF counts), and
+// the count PrepareFiles makes must equal the lines a transfer reads.
+//
+// Input: a first byte; when its low four bits are all set the body is
+// placed behind a one-line filler that ends 1 to 16 bytes (its high four
+// bits, plus one) short of the reader's 64 KiB refill, so line ends and CR LF
+// pairs straddle two reads. Such runs cost milliseconds, so only one input in
+// sixteen makes one.
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "update_context.h"
+
+namespace {
+
+constexpr std::size_t kRefill = 64 * 1024;  // the reader's chunk, bytes
+constexpr std::uint8_t kStraddle = 0x0F;
+
+// The lines the text rules give for the bytes of a file.
+std::vector<std::string> ExpectedLines(const std::string& file) {
+  std::string text = file.substr(0, file.find('\x1A'));
+  std::string folded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    folded += text[i];
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = folded.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(folded.substr(start, end - start));
+  }
+  if (start < folded.size()) lines.push_back(folded.substr(start));
+  return lines;
+}
+
+std::string AsBytes(const std::u16string& line) {
+  std::string bytes;
+  for (const char16_t c : line) {
+    FUZZ_CHECK(c <= 0xFF);
+    bytes += static_cast<char>(c);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ScratchScope scope;
+  VirtualClock clock;
+  FreshUpdateRecord(clock);
+  ScriptReader reader(data, size);
+  const std::uint8_t config = reader.Byte();
+  std::string file;
+  if ((config & kStraddle) == kStraddle) {
+    const std::size_t shortBy = 1 + (config >> 4);
+    file.assign(kRefill - shortBy, 'A');
+  }
+  file += reader.Take(size);
+  WriteWholeFile("image.mot", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+
+  UpdateContext& context = updateContext;
+  FUZZ_CHECK(context.PrepareFiles(u"image.mot", 1));
+  const std::vector<std::string> expected = ExpectedLines(file);
+  FUZZ_CHECK(context.totalLines == static_cast<std::int32_t>(expected.size()));
+
+  // Read again as the transfer does, after the count rewound the file.
+  std::size_t read = 0;
+  while (context.imageFile.ReadString(context.currentLine)) {
+    FUZZ_CHECK(read < expected.size());
+    FUZZ_CHECK(AsBytes(context.currentLine) == expected[read]);
+    ++read;
+  }
+  FUZZ_CHECK(read == expected.size());
+  FUZZ_CHECK(context.currentLine.empty());
+  FUZZ_CHECK(!context.imageFile.ReadString(context.currentLine));
+  FUZZ_CHECK(!context.imageFile.ReadFailed());
+  context.imageFile.Close();
+  context.logFile.Close();
+  return 0;
+}
