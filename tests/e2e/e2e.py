@@ -119,6 +119,8 @@ CASES = [
          log_has=["[PORT LOST]"], device_ends_itself=True),
     Case("ctrl_c", 130, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
          log_has=["[CANCELLED]"]),
+    Case("ctrl_c_before_download", 130, CANCELLED, devsim=["--ignore", "at"],
+         interrupt_on="host opened the line", log_has=["[CANCELLED]"]),
     Case("download_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "download"],
          log_has=["[INTERVAL OVER]"]),
     Case("port_missing", 3, PORT_NOT_OPENED, devsim=None),
