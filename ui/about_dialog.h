@@ -1,0 +1,12 @@
+// The about box, opened from the main window's system menu.
+#pragma once
+
+#include "dialog.h"
+
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+};

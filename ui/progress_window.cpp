@@ -1,0 +1,130 @@
+#include "progress_window.h"
+
+#include <string>
+
+#include "data_exchange.h"
+#include "messages.h"
+#include "progress_figures.h"
+#include "resource.h"
+#include "update_context.h"
+#include "update_sequence.h"
+#include "win_app.h"
+
+namespace {
+
+constexpr UINT kProgressPeriodMs = 100;
+// Posted at creation when no worker could be started, so the operator hears
+// of it once the window is up rather than while it is still being built.
+constexpr UINT WM_TRANSFER_NOT_STARTED = WM_APP + 1;
+
+constexpr char16_t kElapsedPrefix[] = u"経過時間 ";
+constexpr char16_t kPercentSuffix[] = u"%転送完了";
+// After a success the log should have gone; the operator learns that it is
+// still there, and where.
+constexpr char16_t kLogNotDeletedMessage[] = u"ログファイル Lintor_Log.txt を削除できません";
+
+std::u16string Decimal(std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+PROGRES::PROGRES(TransferStarter beginTransfer)
+    : CDialog(IDD_PROGRESS), m_beginTransfer(beginTransfer != nullptr ? beginTransfer : &BeginTransfer) {}
+
+PROGRES::~PROGRES() = default;
+
+void PROGRES::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS_BAR, m_progressBar);
+  DDX_Control(pDX, IDC_ELAPSED_TEXT, m_elapsedText);
+  DDX_Control(pDX, IDC_PERCENT_TEXT, m_percentText);
+}
+
+LRESULT PROGRES::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      break;
+    case WM_TIMER:
+      if (wParam == IDT_PROGRESS && workerThread) OnProgressTick();
+      break;
+    case WM_DESTROY:
+      KillTimer(IDT_PROGRESS);
+      break;
+    case WM_COMMAND: {
+      const UINT id = CommandId(wParam, lParam);
+      if (m_supervising && (id == IDOK || id == IDCANCEL)) return 0;
+      break;
+    }
+    case WM_TRANSFER_NOT_STARTED:
+      OnTransferNotStarted();
+      return 0;
+    default:
+      break;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void PROGRES::OnCreate() {
+  m_supervising = true;
+  SetTimer(IDT_PROGRESS, kProgressPeriodMs);
+  // Sets transferResult to TR_TIMEOUT before the worker exists.
+  if (!m_beginTransfer()) {
+    KillTimer(IDT_PROGRESS);
+    PostMessage(WM_TRANSFER_NOT_STARTED);
+  }
+}
+
+BOOL PROGRES::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_progressBar.SetRange32(0, updateContext.totalLines.load(std::memory_order_relaxed));
+  m_startTime = CTime::GetCurrentTime();
+  return TRUE;
+}
+
+void PROGRES::OnProgressTick() {
+  const std::int32_t sent = updateContext.linesSent.load(std::memory_order_relaxed);
+  const std::int32_t total = updateContext.totalLines.load(std::memory_order_relaxed);
+  m_progressBar.SetPos(sent);
+  CTimeSpan elapsed = CTime::GetCurrentTime() - m_startTime;
+  // A wall clock set back during the transfer shows no time rather than a
+  // negative one.
+  if (elapsed.GetTotalSeconds() < 0) elapsed = CTimeSpan(0);
+  SetDlgItemText(IDC_ELAPSED_TEXT, kElapsedPrefix + elapsed.Format(u"%M:%S"));
+  SetDlgItemText(IDC_PERCENT_TEXT, Decimal(ProgressPercent(sent, total)) + kPercentSuffix);
+
+  if (!TransferHasEnded()) return;
+  KillTimer(IDT_PROGRESS);
+  const TransferResult result = transferResult.load(std::memory_order_relaxed);
+  ShowResult(result);
+  // A log that could not be deleted is reported, and the rest still runs:
+  // the image is closed by CloseUpdateFiles whatever happened to the log.
+  if (!CloseUpdateFiles(result)) AfxMessageBox(kLogNotDeletedMessage, MB_OK, 0);
+  EndSupervision();
+}
+
+void PROGRES::OnTransferNotStarted() {
+  updateContext.ClosePort();
+  AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0);
+  // Nothing was sent: the log stays for inspection like after any failure.
+  CloseUpdateFiles(TR_TIMEOUT);
+  EndSupervision();
+}
+
+void PROGRES::ShowResult(TransferResult result) {
+  const char16_t* text = ResultMessage(result);
+  if (text == nullptr) return;
+  if (result == TR_SUCCESS) {
+    MessageBox(text, kSuccessCaption, MB_OK);
+  } else {
+    AfxMessageBox(text, MB_OK, 0);
+  }
+}
+
+void PROGRES::EndSupervision() {
+  m_progressBar.SetPos(0);
+  m_supervising = false;
+  EndDialog(0);
+}
