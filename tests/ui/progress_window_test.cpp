@@ -1,0 +1,377 @@
+// The progress window over a transfer on the fake device: what a tick
+// shows, the box for each result, the log after it, and the ways the window
+// must not end early.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "main_window.h"
+#include "messages.h"
+#include "progress_window.h"
+#include "resource.h"
+#include "update_context.h"
+#include "win_app.h"
+#include "window_test.h"
+
+namespace {
+
+constexpr char16_t kLogNotDeleted[] = u"ログファイル Lintor_Log.txt を削除できません";
+
+std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
+
+// One tick, as the window's timer delivers it.
+void Tick(HWND progress, UINT_PTR id = IDT_PROGRESS) { SendMessageW(progress, WM_TIMER, id, 0); }
+
+int BarPosition(HWND progress) {
+  return static_cast<int>(SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_GETPOS, 0, 0));
+}
+
+PBRANGE BarRange(HWND progress) {
+  PBRANGE range{};
+  SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  return range;
+}
+
+// Waits on the window thread, so no tick can come between the worker's end
+// and what the caller does next.
+bool WaitForWorkerEnd() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!workerThread.HasEnded()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class ProgressWindowTest : public WindowTest {
+ protected:
+  INT_PTR RunProgress(PROGRES::TransferStarter starter = nullptr) {
+    PROGRES progress(starter);
+    return progress.DoModal();
+  }
+
+  // A progress window whose worker is held at the termination record (or
+  // where `holdAt` says), so the test can look at it.
+  void HoldWorker(std::function<bool(const Bytes&)> holdAt = IsTerminationRecord) {
+    gate.Install(*port, std::move(holdAt));
+  }
+
+  WindowScript::Finder HeldProgressWindow() {
+    return [this, find = DialogWith(IDC_PROGRESS_BAR)]() -> HWND {
+      const HWND progress = find();
+      return progress != nullptr && gate.WaitUntilHeld(std::chrono::milliseconds(0)) ? progress : nullptr;
+    };
+  }
+};
+
+TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
+  const auto image = WriteImage(10);
+  desktop.fileAnswers.push_back(U16(image));
+  HoldWorker();
+  HWND progressWindow = nullptr;
+  int position = -1;
+  PBRANGE range{};
+  std::u16string percent, elapsed;
+  bool portOpenAtBox = true, logOpenAtBox = false, imageOpenAtBox = false, mainEnabledAfter = false;
+  desktop.onBox = [&](const ShownBox&) {
+    portOpenAtBox = port->isOpen;
+    logOpenAtBox = updateContext.logFile.IsOpen();
+    imageOpenAtBox = updateContext.imageFile.IsOpen();
+  };
+  WindowScript script;
+  script
+      .Step("main window", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) {
+              ClickButton(main, IDC_OPEN_BUTTON);
+              ClickButton(main, IDC_START_BUTTON);
+              mainEnabledAfter = IsWindowEnabled(main) != FALSE;
+              ClickButton(main, IDCANCEL);
+            })
+      .Step("progress window, worker at the last line", HeldProgressWindow(), [&](HWND progress) {
+        progressWindow = progress;
+        desktop.now += 7;
+        Tick(progress);
+        position = BarPosition(progress);
+        range = BarRange(progress);
+        percent = ItemText(progress, IDC_PERCENT_TEXT);
+        elapsed = ItemText(progress, IDC_ELAPSED_TEXT);
+        gate.Release();
+      });
+  CLintorDlg dialog(ListsCom1);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  // 10 data records, the header and the termination record.
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 12);
+  EXPECT_EQ(position, 12);
+  EXPECT_EQ(percent, u"100%転送完了");
+  EXPECT_EQ(elapsed, u"経過時間 00:07");
+
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  const ShownBox& box = desktop.boxes[0];
+  EXPECT_EQ(box.text, u"更新が完了しました。再起動します。");
+  EXPECT_EQ(box.caption, u"Dawnlyn F/Wアップローダー");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK)) << "no icon";
+  EXPECT_EQ(box.owner, progressWindow);
+  EXPECT_FALSE(portOpenAtBox) << "the port is closed before the box";
+  EXPECT_TRUE(logOpenAtBox) << "the log is closed after the box";
+  EXPECT_TRUE(imageOpenAtBox);
+
+  EXPECT_FALSE(LogOnDisk()) << "a successful update deletes its log";
+  EXPECT_FALSE(AnythingOpen());
+  EXPECT_FALSE(workerThread);
+  EXPECT_TRUE(mainEnabledAfter) << "the main window is usable again";
+  EXPECT_EQ(port->Wire().find("!!reset\r") != std::string::npos, true);
+}
+
+TEST_F(ProgressWindowTest, PercentageIsTheTruncatedShareOfLinesSent) {
+  struct Row {
+    std::int32_t sent, total;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {0, 200, u"0%転送完了"},   {200, 200, u"100%転送完了"}, {29, 100, u"28%転送完了"},
+      {29, 50, u"57%転送完了"},  {1, 3, u"33%転送完了"},     {0, 0, u"100%転送完了"},  // an image without lines
+  };
+  ReadyTransfer(3);
+  HoldWorker([](const Bytes& written) { return written.rfind("S1", 0) == 0; });
+  std::vector<std::u16string> shown;
+  std::vector<int> positions;
+  WindowScript script;
+  script.Step("progress window, worker held", HeldProgressWindow(), [&](HWND progress) {
+    const std::int32_t realTotal = updateContext.totalLines;
+    for (const Row& row : rows) {
+      updateContext.linesSent = row.sent;
+      updateContext.totalLines = row.total;
+      Tick(progress);
+      shown.push_back(ItemText(progress, IDC_PERCENT_TEXT));
+    }
+    updateContext.totalLines = realTotal;
+    gate.Release();
+  });
+  EXPECT_EQ(RunProgress(), 0);
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  ASSERT_EQ(shown.size(), std::size(rows));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i], rows[i].text) << rows[i].sent << " of " << rows[i].total;
+  }
+}
+
+TEST_F(ProgressWindowTest, ElapsedTimeShowsMinutesAndSecondsWithinTheHour) {
+  struct Row {
+    std::int64_t seconds;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {0, u"経過時間 00:00"},   {59, u"経過時間 00:59"},   {65, u"経過時間 01:05"},
+      {3599, u"経過時間 59:59"}, {3725, u"経過時間 02:05"}, {-5, u"経過時間 00:00"},  // clock set back
+  };
+  ReadyTransfer(3);
+  HoldWorker();
+  const std::int64_t start = desktop.now;
+  std::vector<std::u16string> shown;
+  WindowScript script;
+  script.Step("progress window, worker held", HeldProgressWindow(), [&](HWND progress) {
+    for (const Row& row : rows) {
+      desktop.now = start + row.seconds;
+      Tick(progress);
+      shown.push_back(ItemText(progress, IDC_ELAPSED_TEXT));
+    }
+    gate.Release();
+  });
+  EXPECT_EQ(RunProgress(), 0);
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  ASSERT_EQ(shown.size(), std::size(rows));
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], rows[i].text) << rows[i].seconds;
+}
+
+TEST_F(ProgressWindowTest, OtherTimersChangeNothing) {
+  ReadyTransfer(5);
+  HoldWorker([](const Bytes& written) { return written.rfind("S1", 0) == 0; });
+  std::u16string percentBefore, percentAfter, elapsedBefore, elapsedAfter;
+  int positionBefore = -1, positionAfter = -1;
+  WindowScript script;
+  script.Step("progress window, worker held", HeldProgressWindow(), [&](HWND progress) {
+    Tick(progress);
+    percentBefore = ItemText(progress, IDC_PERCENT_TEXT);
+    elapsedBefore = ItemText(progress, IDC_ELAPSED_TEXT);
+    positionBefore = BarPosition(progress);
+    updateContext.linesSent = 4;
+    desktop.now += 65;
+    Tick(progress, IDT_PROGRESS + 1);
+    percentAfter = ItemText(progress, IDC_PERCENT_TEXT);
+    elapsedAfter = ItemText(progress, IDC_ELAPSED_TEXT);
+    positionAfter = BarPosition(progress);
+    updateContext.linesSent = 2;
+    gate.Release();
+  });
+  EXPECT_EQ(RunProgress(), 0);
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  EXPECT_EQ(percentAfter, percentBefore);
+  EXPECT_EQ(elapsedAfter, elapsedBefore);
+  EXPECT_EQ(positionAfter, positionBefore);
+  EXPECT_EQ(positionBefore, 2);
+}
+
+struct ResultCase {
+  const char* name;
+  TransferResult code;
+  const char16_t* text;  // null: no box
+};
+
+const ResultCase kResults[] = {
+    {"Timeout", TR_TIMEOUT, u"MOTデータ送信エラー タイムアウト"},
+    {"Success", TR_SUCCESS, u"更新が完了しました。再起動します。"},
+    {"ResetFailed", TR_RESET_FAILED, u"!!reset送信エラー"},
+    {"SumError", TR_SUM_ERROR, u"MOTデータ送信エラー [SUN ERROR]受信"},
+    {"Error", TR_ERROR, u"MOTデータ送信エラー [ERROR]受信"},
+    {"DownloadError", TR_DOWNLOAD_ERROR, u"MOTデータ送信エラー [DOWNLOAD ERROR]受信"},
+    {"NoSuccessReply", TR_NO_SUCCESS_REPLY, u"MOTデータ送信エラー DOWNLOAD SUCCESS受信不可"},
+    {"EraseTimeout", TR_ERASE_TIMEOUT, u"MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"},
+    {"PortLost", TR_PORT_LOST, u"MOTデータ送信エラー COMポート切断"},
+    {"Cancelled", TR_CANCELLED, u"MOTデータ送信エラー 中断されました"},
+    {"Unassigned8", 8, nullptr},
+    {"Unknown11", 11, nullptr},
+    {"Negative", -1, nullptr},
+};
+
+void PrintTo(const ResultCase& value, std::ostream* out) { *out << value.name; }
+
+class ProgressResultTest : public ProgressWindowTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ProgressResultTest, ShowsTheResultsBoxThenClosesAndKeepsTheLogUnlessSuccessful) {
+  const ResultCase& result = GetParam();
+  ReadyTransfer(4);
+  HoldWorker();
+  HWND progressWindow = nullptr;
+  bool portOpenAtBox = true, filesOpenAtBox = false;
+  desktop.onBox = [&](const ShownBox&) {
+    portOpenAtBox = port->isOpen;
+    filesOpenAtBox = updateContext.logFile.IsOpen() && updateContext.imageFile.IsOpen();
+  };
+  WindowScript script;
+  script.Step("progress window, worker held", HeldProgressWindow(), [&](HWND progress) {
+    progressWindow = progress;
+    gate.Release();
+    ASSERT_TRUE(WaitForWorkerEnd());
+    transferResult = result.code;
+  });
+  EXPECT_EQ(RunProgress(), 0);
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  if (result.text == nullptr) {
+    EXPECT_TRUE(desktop.boxes.empty());
+  } else {
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    const ShownBox& box = desktop.boxes[0];
+    EXPECT_EQ(box.text, result.text);
+    EXPECT_EQ(box.owner, progressWindow);
+    if (result.code == TR_SUCCESS) {
+      EXPECT_EQ(box.caption, u"Dawnlyn F/Wアップローダー");
+      EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+    } else {
+      EXPECT_EQ(box.caption, AppTitle());
+      EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_FALSE(portOpenAtBox);
+    EXPECT_TRUE(filesOpenAtBox);
+  }
+  EXPECT_FALSE(AnythingOpen());
+  EXPECT_FALSE(workerThread);
+  EXPECT_EQ(LogOnDisk(), result.code != TR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ProgressResultTest, ::testing::ValuesIn(kResults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgressWindowTest, DeviceRejectingTheImageLeavesItsAnswerInTheKeptLog) {
+  ReadyTransfer(3);
+  loader->verdict = "DOWNLOAD ERROR\r\n";
+  EXPECT_EQ(RunProgress(), 0);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー [DOWNLOAD ERROR]受信");
+  ASSERT_TRUE(LogOnDisk());
+  EXPECT_NE(ReadFileBytes(scratch.Path() / "Lintor_Log.txt").find("DOWNLOAD ERROR"), std::string::npos);
+  EXPECT_FALSE(AnythingOpen());
+}
+
+TEST_F(ProgressWindowTest, EnterEscAndCloseDoNotEndItWhileTheWorkerRuns) {
+  ReadyTransfer(6);
+  HoldWorker([](const Bytes& written) { return written.rfind("S1", 0) == 0; });
+  bool visibleAfterInputs = false, workerStillSupervised = false;
+  std::size_t boxesAfterInputs = 99;
+  WindowScript script;
+  script
+      .Step("progress window, worker held", HeldProgressWindow(),
+            [&](HWND progress) {
+              const HWND focus = GetFocus() != nullptr ? GetFocus() : progress;
+              PressKey(focus, VK_RETURN);
+              PressKey(focus, VK_ESCAPE);
+              PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+              PostMessageW(progress, WM_CLOSE, 0, 0);
+            })
+      .Step("after the inputs were handled", DialogWith(IDC_PROGRESS_BAR), [&](HWND progress) {
+        visibleAfterInputs = IsWindowVisible(progress) != FALSE;
+        workerStillSupervised = static_cast<bool>(workerThread);
+        boxesAfterInputs = desktop.boxes.size();
+        gate.Release();
+      });
+  EXPECT_EQ(RunProgress(), 0);
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  EXPECT_TRUE(visibleAfterInputs);
+  EXPECT_TRUE(workerStillSupervised);
+  EXPECT_EQ(boxesAfterInputs, 0u);
+  ASSERT_EQ(desktop.boxes.size(), 1u) << "the transfer still ends as usual";
+  EXPECT_EQ(desktop.boxes[0].text, u"更新が完了しました。再起動します。");
+  EXPECT_FALSE(AnythingOpen());
+}
+
+TEST_F(ProgressWindowTest, WorkerThatCannotStartIsReportedAndEverythingClosed) {
+  ReadyTransfer(3);
+  bool portOpenAtBox = true, filesOpenAtBox = false, ownerIsProgress = false;
+  desktop.onBox = [&](const ShownBox& box) {
+    portOpenAtBox = port->isOpen;
+    filesOpenAtBox = updateContext.logFile.IsOpen() && updateContext.imageFile.IsOpen();
+    ownerIsProgress = GetDlgItem(box.owner, IDC_PROGRESS_BAR) != nullptr;
+  };
+  EXPECT_EQ(RunProgress([] { return false; }), 0);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, kTransferNotStartedMessage);
+  EXPECT_EQ(desktop.boxes[0].caption, AppTitle());
+  EXPECT_EQ(desktop.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_TRUE(ownerIsProgress);
+  EXPECT_FALSE(portOpenAtBox);
+  EXPECT_TRUE(filesOpenAtBox);
+  EXPECT_FALSE(AnythingOpen());
+  EXPECT_TRUE(LogOnDisk());
+  EXPECT_EQ(port->Wire(), "at\r!!download2cf\r") << "no image line was sent";
+}
+
+TEST_F(ProgressWindowTest, LogThatCannotBeDeletedIsReportedAndTheEndStillRuns) {
+  ReadyTransfer(3);
+  const auto elsewhere = scratch.Path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  // The log goes by its relative name: in another folder it is not found.
+  desktop.onBox = [&](const ShownBox& box) {
+    if (box.caption == kSuccessCaption) std::filesystem::current_path(elsewhere);
+  };
+  EXPECT_EQ(RunProgress(), 0);
+  std::filesystem::current_path(scratch.Path());
+
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_EQ(desktop.boxes[0].caption, kSuccessCaption);
+  EXPECT_EQ(desktop.boxes[1].text, kLogNotDeleted);
+  EXPECT_EQ(desktop.boxes[1].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_FALSE(AnythingOpen()) << "the image is closed all the same";
+  EXPECT_TRUE(LogOnDisk());
+  EXPECT_FALSE(workerThread);
+}
+
+}  // namespace

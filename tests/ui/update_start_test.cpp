@@ -1,0 +1,195 @@
+// The start button: each way the start can fail, with what it closes before
+// its message, and the device answers that still count as accepted.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "main_window.h"
+#include "messages.h"
+#include "resource.h"
+#include "update_context.h"
+#include "win_app.h"
+#include "window_test.h"
+
+namespace {
+
+std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
+std::vector<std::u16string> ListsNoPorts() { return {}; }
+
+enum class Fault {
+  kNoImageChosen,
+  kImageMissing,
+  kLogBlocked,  // a folder already has the log's name
+  kNoPortSelected,
+  kPortRefuses,
+  kAttentionUnanswered,
+  kDownloadModeUnanswered,
+};
+
+struct StartFailure {
+  const char* name;
+  Fault fault;
+  const char16_t* message;
+  const char* wire;  // everything the device received
+  bool logLeft;      // the log stays on disk with its first entry
+};
+
+const StartFailure kStartFailures[] = {
+    {"NoImageChosen", Fault::kNoImageChosen, kNoImageChosenMessage, "", false},
+    {"ImageMissing", Fault::kImageMissing, kNoImageChosenMessage, "", false},
+    {"LogCannotBeCreated", Fault::kLogBlocked, kNoImageChosenMessage, "", false},
+    {"NoPortSelected", Fault::kNoPortSelected, kPortNotOpenedMessage, "", true},
+    {"PortCannotBeOpened", Fault::kPortRefuses, kPortNotOpenedMessage, "", true},
+    {"NoAnswerToAt", Fault::kAttentionUnanswered, kCommandSendErrorMessage, "at\r", true},
+    {"NoAnswerToDownloadMode", Fault::kDownloadModeUnanswered, kCommandSendErrorMessage, "at\r!!download2cf\r",
+     true},
+};
+
+void PrintTo(const StartFailure& value, std::ostream* out) { *out << value.name; }
+
+class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInterface<StartFailure> {
+ protected:
+  // Sets up the image, the port and the device as the fault needs; returns
+  // whether the port list has a selection.
+  bool Arrange(Fault fault) {
+    const auto image = WriteImage(3);
+    if (fault != Fault::kNoImageChosen) ChooseImage(image);
+    switch (fault) {
+      case Fault::kImageMissing: std::filesystem::remove(image); break;
+      case Fault::kLogBlocked: std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt"); break;
+      case Fault::kNoPortSelected: return false;
+      case Fault::kPortRefuses: port->refuseOpen = true; break;
+      case Fault::kAttentionUnanswered: loader->answerAttention = false; break;
+      case Fault::kDownloadModeUnanswered: {
+        auto device = port->onWrite;
+        port->onWrite = [device](const Bytes& written) {
+          if (written != "!!download2cf\r") device(written);
+        };
+        break;
+      }
+      case Fault::kNoImageChosen: break;
+    }
+    return true;
+  }
+};
+
+TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
+  const StartFailure& failure = GetParam();
+  const bool portSelected = Arrange(failure.fault);
+  bool openWhileShown = true;
+  desktop.onBox = [&](const ShownBox&) { openWhileShown = AnythingOpen(); };
+
+  HWND mainWindow = nullptr;
+  WindowScript script;
+  script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
+    mainWindow = main;
+    ClickButton(main, IDC_START_BUTTON);
+    ClickButton(main, IDCANCEL);
+  });
+  CLintorDlg dialog(portSelected ? ListsCom1 : ListsNoPorts);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  const ShownBox& box = desktop.boxes[0];
+  EXPECT_EQ(box.text, failure.message);
+  EXPECT_EQ(box.caption, AppTitle());
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(box.owner, mainWindow);
+  EXPECT_FALSE(openWhileShown) << "everything is closed before the message";
+  EXPECT_FALSE(AnythingOpen());
+  EXPECT_EQ(port->Wire(), failure.wire);
+  EXPECT_FALSE(workerThread) << "no transfer started";
+  const auto log = scratch.Path() / "Lintor_Log.txt";
+  EXPECT_EQ(std::filesystem::is_regular_file(log), failure.logLeft);
+  if (failure.logLeft) {
+    EXPECT_EQ(ReadFileBytes(log).rfind("****[LOG START]****\r\n", 0), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, UpdateStartFailureTest, ::testing::ValuesIn(kStartFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UpdateStartTest : public WindowTest {};
+
+TEST_F(UpdateStartTest, StartOpensTheChosenPortAndTheProgressWindowOverTheMainWindow) {
+  ChooseImage(WriteImage(4));
+  HWND mainWindow = nullptr, progressOwner = nullptr;
+  bool mainDisabled = false;
+  WindowScript script;
+  script
+      .Step("main window", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) {
+              mainWindow = main;
+              SendMessageW(GetDlgItem(main, IDC_PORT_COMBO), CB_SETCURSEL, 11, 0);
+              ClickButton(main, IDC_START_BUTTON);
+              ClickButton(main, IDCANCEL);
+            })
+      .Step("progress window", DialogWith(IDC_PROGRESS_BAR), [&](HWND progress) {
+        progressOwner = GetWindow(progress, GW_OWNER);
+        mainDisabled = !IsWindowEnabled(mainWindow);
+      });
+  CLintorDlg dialog(ListsCom1);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  EXPECT_EQ(port->openedName, u"COM12");
+  EXPECT_EQ(updateContext.portName, u"COM12");
+  EXPECT_EQ(port->Wire().rfind("at\r!!download2cf\r", 0), 0u);
+  EXPECT_EQ(progressOwner, mainWindow);
+  EXPECT_TRUE(mainDisabled);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_SUCCESS));
+}
+
+struct AcceptedAnswer {
+  const char* name;
+  const char* answer;  // the device's answer to "!!download2cf\r"
+};
+
+void PrintTo(const AcceptedAnswer& value, std::ostream* out) { *out << value.name; }
+
+class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInterface<AcceptedAnswer> {};
+
+TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
+  ChooseImage(WriteImage(2));
+  auto device = port->onWrite;
+  FakePort* line = port;
+  const char* answer = GetParam().answer;
+  port->onWrite = [device, line, answer](const Bytes& written) {
+    if (written == "!!download2cf\r") {
+      line->Deliver(answer);
+    } else {
+      device(written);
+    }
+  };
+  bool progressShown = false;
+  WindowScript script;
+  script
+      .Step("main window", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) {
+              ClickButton(main, IDC_START_BUTTON);
+              ClickButton(main, IDCANCEL);
+            })
+      .Step("progress window", DialogWith(IDC_PROGRESS_BAR), [&](HWND) { progressShown = true; });
+  CLintorDlg dialog(ListsCom1);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  EXPECT_TRUE(progressShown);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_SUCCESS));
+}
+
+const AcceptedAnswer kAcceptedAnswers[] = {
+    {"SumError", "SUM ERROR\r\n"},
+    {"Error", "ERROR\r\n"},
+    {"EraseThatNeverEnds", "Sect Erase\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Start, DownloadModeAnswerTest, ::testing::ValuesIn(kAcceptedAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "window_test.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "text.h"
+#include "update_sequence.h"
+#include "win_app.h"
+
+bool IsTerminationRecord(const Bytes& written) { return written.rfind("S9", 0) == 0; }
+
+std::u16string U16(const std::filesystem::path& path) { return FromUtf8(path.u8string()); }
+
+const std::u16string& AppTitle() { return AfxGetAppName(); }
+
+void WindowTest::SetUp() {
+  EngineTest::SetUp();
+  port->Close();  // as the program finds it: nothing open
+  port->openedName.clear();
+  loader = std::make_unique<FakeLoader>(*port);
+  AfxGetApp()->SetDesktop(&desktop);
+}
+
+void WindowTest::TearDown() {
+  FinishWorker();
+  AfxGetApp()->SetDesktop(nullptr);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EngineTest::TearDown();
+}
+
+std::filesystem::path WindowTest::WriteImage(int dataLines, const std::string& name) {
+  std::string image = "S00600004844521B\n";
+  for (int line = 0; line < dataLines; ++line) image += "S1130000285F245F2212226A000424290008237C2A\n";
+  image += "S9030000FC\n";
+  const auto path = scratch.Path() / name;
+  WriteFileBytes(path, image);
+  return path;
+}
+
+void WindowTest::ChooseImage(const std::filesystem::path& image) {
+  updateContext.imagePath = U16(image);
+  updateContext.imageChosen = 1;
+}
+
+void WindowTest::ReadyTransfer(int dataLines) {
+  ChooseImage(WriteImage(dataLines));
+  const StartOutcome outcome = StartUpdate([](std::u16string& name) {
+    name = u"COM1";
+    return true;
+  });
+  ASSERT_EQ(outcome, StartOutcome::kReady);
+}
+
+void WindowTest::FinishWorker() {
+  gate.Release();
+  if (!workerThread) return;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!workerThread.HasEnded() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(workerThread.HasEnded()) << "the transfer's worker never ended";
+  workerThread.Close();
+}

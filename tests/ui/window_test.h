@@ -1,0 +1,45 @@
+// A window test: the update record of the engine's tests (scratch directory,
+// fake port, virtual clock) with a device answering on the fake port, and the
+// application's desktop replaced by a recording one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine_fixture.h"
+#include "fake_desktop.h"
+#include "fake_loader.h"
+#include "window_script.h"
+#include "worker_gate.h"
+
+class WindowTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An image of `dataLines` data records and a termination record.
+  std::filesystem::path WriteImage(int dataLines, const std::string& name = "fw.mot");
+  // What the open button leaves in the update record after a choice.
+  void ChooseImage(const std::filesystem::path& image);
+  // As a start leaves things just before the progress window opens: image and
+  // log open, port open, device in download mode.
+  void ReadyTransfer(int dataLines);
+  // Waits, within a limit, for a worker still running and lets go of it.
+  void FinishWorker();
+
+  bool LogOnDisk() const { return std::filesystem::exists(scratch.Path() / "Lintor_Log.txt"); }
+  bool AnythingOpen() const {
+    return port->isOpen || updateContext.imageFile.IsOpen() || updateContext.logFile.IsOpen();
+  }
+
+  FakeDesktop desktop;
+  std::unique_ptr<FakeLoader> loader;
+  WorkerGate gate;
+};
+
+// The record that ends an image: the device gives its verdict after it.
+bool IsTerminationRecord(const Bytes& written);
+std::u16string U16(const std::filesystem::path& path);
+// The caption of the application's own boxes: this program's file name.
+const std::u16string& AppTitle();
