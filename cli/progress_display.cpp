@@ -55,7 +55,9 @@ std::string FormatProgress(const ProgressFigures& figures, bool withBar) {
     return text;
   }
   char rate[32];
-  std::snprintf(rate, sizeof rate, "%.0f", figures.linesPerSecond);
+  // Slow rates keep a decimal, so a crawl does not read as a standstill.
+  std::snprintf(rate, sizeof rate, figures.linesPerSecond < 10 ? "%.1f" : "%.0f",
+                figures.linesPerSecond);
   text += "  " + std::string(figures.linesPerSecond > 0 ? rate : "--") + " lines/s  " +
           TimeLeft(figures) + " left";
   return text;
