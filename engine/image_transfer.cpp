@@ -10,6 +10,10 @@
 namespace {
 
 constexpr std::int32_t kSendsPerLine = 10;
+// A device that has not said a thing through two whole lines' worth of
+// sends has stopped: going on would wait out every remaining line ten times,
+// hours for a real image. One line may go unanswered and the stream go on.
+constexpr std::int32_t kSilentSendsLimit = 2 * kSendsPerLine;
 constexpr std::uint32_t kResendPauseMs = 10;
 constexpr std::uint32_t kVerdictCyclePauseMs = 1000;
 constexpr std::int32_t kVerdictCycles = 10;
@@ -32,13 +36,19 @@ void FillSendBuffer(const std::u16string& line, std::vector<std::uint8_t>& buffe
 }
 
 // Sends one line until the device has acknowledged it, at most ten times.
-// Returns the result that ends the transfer, or TR_SUCCESS to go on.
+// `silentSends` counts the sends in a row that met only silence. Returns the
+// result that ends the transfer, or TR_SUCCESS to go on.
 TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>& buffer,
-                        std::int32_t sent) {
+                        std::int32_t sent, std::int32_t& silentSends) {
   const auto count = static_cast<std::uint32_t>(buffer.size() - 2);
   for (std::int32_t sends = kSendsPerLine; sends > 0;) {
     const TransferResult result = context.SendCommand(buffer.data(), count);
     if (EndsStreaming(result)) return result;
+    silentSends = result == TR_TIMEOUT ? silentSends + 1 : 0;
+    if (silentSends == kSilentSendsLimit) {
+      context.Log(u"[DEVICE SILENT]\n");
+      return TR_TIMEOUT;
+    }
     // Extra "." bytes do not count towards later lines.
     if (context.linesAcked > sent) context.linesAcked = sent;
     if (context.linesAcked == sent) break;
@@ -53,13 +63,14 @@ TransferResult StreamImage(UpdateContext& context) {
   context.linesSent.store(0, std::memory_order_relaxed);
   std::vector<std::uint8_t> sendBuffer;
   std::int32_t sent = 0;
+  std::int32_t silentSends = 0;
   while (context.imageFile.ReadString(context.currentLine)) {
     FillSendBuffer(context.currentLine, sendBuffer);
     context.linesSent.store(++sent, std::memory_order_relaxed);
     // Acknowledgements that ran ahead (a device that answered a line twice)
     // let this line pass unsent.
     if (context.linesAcked == sent) continue;
-    const TransferResult result = SendLine(context, sendBuffer, sent);
+    const TransferResult result = SendLine(context, sendBuffer, sent, silentSends);
     if (result != TR_SUCCESS) return result;
   }
   context.Log(u"[END MOTDATA SEND]\n");

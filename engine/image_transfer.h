@@ -5,7 +5,7 @@
 #include "transfer_result.h"
 
 // Streams the open image through the open port of the process-wide record.
-// Closes nothing.
+// Closes nothing. A device that falls silent for good ends it with TR_TIMEOUT.
 TransferResult SendImage();
 
 // Worker thread entry: runs SendImage and stores its result in

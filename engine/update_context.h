@@ -69,7 +69,9 @@ class UpdateContext {
   std::uint32_t commErrors = 0;
 
   Clock* clock;                            // every protocol pause goes here
-  std::atomic<bool> cancelRequested{false};  // set from a signal or another thread
+  // Set from a signal or another thread; the front end that sets it owns it,
+  // so a request made just before an update starts is not lost.
+  std::atomic<bool> cancelRequested{false};
 };
 
 extern UpdateContext updateContext;

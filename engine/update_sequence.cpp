@@ -24,7 +24,6 @@ const char16_t* StartFailureMessage(StartOutcome outcome) {
 
 StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& choosePort) {
   UpdateContext& context = updateContext;
-  context.cancelRequested.store(false, std::memory_order_relaxed);
   if (!context.PrepareFiles(context.imagePath, context.imageChosen)) {
     return StartOutcome::kFilesNotPrepared;
   }

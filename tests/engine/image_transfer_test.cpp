@@ -114,6 +114,17 @@ TEST_F(TransferTest, UnacknowledgedLineWaits10msAfterEachSend) {
   EXPECT_EQ(resendPauses, 10 + 1) << "ten for line 2, one for line 3's second send";
 }
 
+TEST_F(TransferTest, DeviceThatFallsSilentEndsTheStreamAfterTwoLines) {
+  loader->silentFromSend = 3;
+  EXPECT_EQ(Transfer(kFiveLines), TR_TIMEOUT);
+  EXPECT_EQ(SendsOf(kFiveLines[2]), 10);
+  EXPECT_EQ(SendsOf(kFiveLines[3]), 10);
+  EXPECT_EQ(SendsOf(kFiveLines[4]), 0);
+  const std::string log = LogContents();
+  EXPECT_TRUE(EndsWith(log, "[INTERVAL OVER]\r\n[DEVICE SILENT]\r\n"));
+  EXPECT_EQ(log.find("[END MOTDATA SEND]"), std::string::npos);
+}
+
 TEST_F(TransferTest, DeviceErrorsStopTheStreamAtOnce) {
   struct Case {
     std::string answer;

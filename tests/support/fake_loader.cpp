@@ -18,6 +18,7 @@ void FakeLoader::OnWrite(const Bytes& written) {
     return;
   }
   ++sends;
+  if (silentFromSend > 0 && sends >= silentFromSend) return;
   const auto answer = answerToSend.find(sends);
   port_.Deliver(answer == answerToSend.end() ? "." : answer->second);
   if (written.size() >= 2 && written[0] == 'S' && (written[1] >= '7' && written[1] <= '9')) {

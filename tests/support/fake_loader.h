@@ -20,6 +20,8 @@ struct FakeLoader {
   // or "S7"), and after how much virtual time.
   std::string verdict = "DOWNLOAD SUCCESS\r\n";
   std::uint64_t verdictAfterMicros = 600'000;
+  // From this send on the loader says nothing more to image lines; 0: never.
+  int silentFromSend = 0;
   bool answerAttention = true;  // "at\r" gets "OK\r\n"
   bool answerAttentionAfterImage = true;
   std::string resetAnswer = "OK\r\n";
