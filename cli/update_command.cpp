@@ -116,6 +116,8 @@ int RunUpdate(const std::string& port, const std::string& imagePath) {
   const bool logRemoved = CloseUpdateFiles(result);
   if (result != TR_SUCCESS) {
     SayLogKept();
+    // The update goes on when a log write fails; the operator learns it here.
+    if (context.logFile.WriteFailed()) std::printf("the log could not be written completely\n");
   } else if (!logRemoved) {
     std::printf("the log could not be deleted: %s\n", LogPathForDisplay().c_str());
   }
