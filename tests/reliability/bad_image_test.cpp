@@ -1,0 +1,155 @@
+// Images no device should be given, through whole updates over a real
+// pseudo-terminal: each ends with a defined result, no crash, and nothing
+// left open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine_fixture.h"
+#include "pty_loader.h"
+#include "reliability_support.h"
+#include "text.h"
+#include "update_context.h"
+#include "whole_update.h"
+
+namespace {
+
+constexpr char kHeader[] = "S00F000068656C6C6F202020202000003C\r\n";
+constexpr char kData[] = "S1130000285F245F2212226A000424290008237C2A\r\n";
+constexpr char kTermination[] = "S9030000FC\r\n";
+constexpr std::size_t kMiB = 1024 * 1024;
+
+std::string Binary() {
+  std::string bytes;
+  std::uint32_t state = 0xC0FFEEu;
+  for (std::size_t i = 0; i < 8 * 1024; ++i) {
+    state = state * 1664525u + 1013904223u;
+    bytes += static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string Good() { return std::string(kHeader) + kData + kTermination; }
+
+// What happens to the image file between its count and its transfer.
+enum class Meanwhile { kNothing, kRemoved, kEmptied };
+
+struct BadImage {
+  const char* name;
+  std::string bytes;  // unused for the directory
+  bool directory;
+  Meanwhile meanwhile;
+  StartOutcome start;
+  TransferResult result;  // when the start was ready
+  std::int32_t totalLines;
+  std::int32_t linesSent;
+  const char* logHas;  // in a kept log
+};
+
+void PrintTo(const BadImage& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kReady = StartOutcome::kReady;
+constexpr std::int32_t kAsCounted = -1;  // every line counted is sent
+constexpr char kNoVerdict[] = "[WAIT 1SEC]\r\n";
+constexpr char kDownloadError[] = "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r";
+
+// The device judges each line as a loader does: a line that is no record is
+// taken with a "." and spoils the verdict; without a termination record
+// there is no verdict at all.
+const BadImage kBadImages[] = {
+    {"Binary", Binary(), false, Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, kAsCounted, 0,
+     kNoVerdict},
+    // The line goes out whole; the log shows its text up to the zero byte.
+    {"ZeroByteInALine", std::string(kHeader) + std::string("S113\0" "0000285F\r\n", 15) + kTermination,
+     false, Meanwhile::kNothing, kReady, TR_DOWNLOAD_ERROR, 3, 3,
+     "****[SEND_DATA]****\r\nS113****[RECIEVE_DATA rcvbuf]****"},
+    {"CtrlZInTheMiddle", std::string(kHeader) + kData + "\x1A" + kTermination, false,
+     Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, 2, 2, kNoVerdict},
+    {"OneMiBLine", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
+     false, Meanwhile::kNothing, kReady, TR_DOWNLOAD_ERROR, 3, 3, kDownloadError},
+    {"Empty", "", false, Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, 0, 0,
+     "****MOT_DATA_SEND***\r\n[END MOTDATA SEND]\r\n[WAIT 1SEC]\r\n"},
+    {"Directory", "", true, Meanwhile::kNothing, StartOutcome::kFilesNotPrepared, 0, 0, 0, ""},
+    // The open image is read to its end whatever happens to its name.
+    {"RemovedAfterTheCount", Good(), false, Meanwhile::kRemoved, kReady, TR_SUCCESS, 3, 3, ""},
+    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, kReady, TR_NO_SUCCESS_REPLY, 3, 0,
+     kNoVerdict},
+};
+
+class BadImageTest : public ::testing::TestWithParam<BadImage> {
+ protected:
+  void SetUp() override {
+    updateContext.portHandle = MakeSystemSerialPort();
+    updateContext.clock = &clock;
+    updateContext.imageChosen = 1;
+    updateContext.cancelRequested = false;
+  }
+  void TearDown() override {
+    updateContext.clock = &SystemClock();
+    updateContext.imagePath.clear();
+    updateContext.imageChosen = 0;
+  }
+  ScratchDirectory scratch;
+  ShortClock clock;
+};
+
+TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
+  const BadImage& c = GetParam();
+  const auto image = scratch.Path() / "image.mot";
+  if (c.directory) {
+    std::filesystem::create_directory(image);
+  } else {
+    WriteFileBytes(image, c.bytes);
+  }
+  updateContext.imagePath = FromUtf8(image.u8string());
+  const std::size_t descriptors = OpenDescriptors();
+
+  UpdateRun run;
+  {
+    PtyLoader loader(PtyLoaderSettings{});
+    ASSERT_TRUE(loader.Ok());
+    clock.loader = &loader;
+    run = RunWholeUpdate(loader.Path(), [&] {
+      if (c.meanwhile == Meanwhile::kRemoved) std::filesystem::remove(image);
+      if (c.meanwhile == Meanwhile::kEmptied) std::filesystem::resize_file(image, 0);
+    });
+    clock.loader = nullptr;
+  }
+
+  EXPECT_EQ(run.start, c.start);
+  if (c.start == kReady) {
+    EXPECT_EQ(run.result, c.result);
+    if (c.totalLines == kAsCounted) {
+      EXPECT_GT(updateContext.totalLines, 0);
+      EXPECT_EQ(updateContext.linesSent, updateContext.totalLines);
+    } else {
+      EXPECT_EQ(updateContext.totalLines, c.totalLines);
+      EXPECT_EQ(updateContext.linesSent, c.linesSent);
+    }
+  }
+  EXPECT_FALSE(updateContext.imageFile.IsOpen());
+  EXPECT_FALSE(updateContext.logFile.IsOpen());
+  EXPECT_EQ(OpenDescriptors(), descriptors) << DescribeDescriptors();
+
+  const auto log = scratch.Path() / "Lintor_Log.txt";
+  if (c.start == StartOutcome::kFilesNotPrepared) {
+    EXPECT_FALSE(std::filesystem::exists(log)) << "no log without an image";
+  } else if (run.Succeeded()) {
+    EXPECT_FALSE(std::filesystem::exists(log));
+  } else {
+    const std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find(c.logHas), std::string::npos) << c.logHas;
+    if (c.result == TR_NO_SUCCESS_REPLY) {
+      EXPECT_TRUE(EndsWith(text, kNoVerdict));
+    } else if (c.result == TR_DOWNLOAD_ERROR) {
+      EXPECT_TRUE(EndsWith(text, kDownloadError));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, BadImageTest, ::testing::ValuesIn(kBadImages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "reliability_support.h"
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+       it != std::filesystem::directory_iterator(); it.increment(error)) {
+    ++count;
+  }
+  return count - 1;  // the iterator's own
+}
+
+std::string DescribeDescriptors() {
+  std::ostringstream out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    out << entry.path().filename().string() << " -> "
+        << std::filesystem::read_symlink(entry.path(), error).string() << "\n";
+  }
+  return out.str();
+}
+
+std::size_t ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  return 0;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }

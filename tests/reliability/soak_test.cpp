@@ -1,0 +1,149 @@
+// Two hundred whole updates in a row in one process, over a fresh real
+// pseudo-terminal each, successes and failures mixed: every one ends as
+// designed, and the process holds no more descriptors or memory at the end
+// than after the first ten.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine_fixture.h"
+#include "pty_loader.h"
+#include "reliability_support.h"
+#include "text.h"
+#include "update_context.h"
+#include "whole_update.h"
+
+namespace {
+
+constexpr int kUpdates = 200;
+constexpr int kWarmUp = 10;
+// Pages the allocator and the C library may still settle on after warm-up.
+constexpr std::size_t kResidentSlackKiB = 256;
+constexpr std::size_t kHeapSlackBytes = 16 * 1024;
+
+constexpr char kGoodImage[] =
+    "S00F000068656C6C6F202020202000003C\n"
+    "S1130000285F245F2212226A000424290008237C2A\n"
+    "S1130010285F245F2212226A000424290008237C1A\n"
+    "S1130020285F245F2212226A000424290008237C0A\n"
+    "S9030000FC\n";
+// The third line's checksum is wrong.
+constexpr char kSumErrorImage[] =
+    "S00F000068656C6C6F202020202000003C\n"
+    "S1130000285F245F2212226A000424290008237C2A\n"
+    "S1130010285F245F2212226A000424290008237C1B\n"
+    "S9030000FC\n";
+
+enum class Kind { kSuccess, kDownloadError, kSumError, kLineDrops, kStartDrops };
+
+struct Variant {
+  Kind kind;
+  const char* name;
+  StartOutcome start;
+  TransferResult result;
+  const char* logTail;  // empty: the log is deleted
+};
+
+// Half of the updates succeed; each failure comes every eighth update.
+const Variant kRound[] = {
+    {Kind::kSuccess, "success", StartOutcome::kReady, TR_SUCCESS, ""},
+    {Kind::kDownloadError, "download error", StartOutcome::kReady, TR_DOWNLOAD_ERROR,
+     "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r"},
+    {Kind::kSuccess, "success", StartOutcome::kReady, TR_SUCCESS, ""},
+    {Kind::kSumError, "sum error", StartOutcome::kReady, TR_SUM_ERROR,
+     "****[RECIEVE_DATA chkbuf]****\r\nSUM ERROR\r\r\n"},
+    {Kind::kSuccess, "success", StartOutcome::kReady, TR_SUCCESS, ""},
+    {Kind::kLineDrops, "line dropped mid-image", StartOutcome::kReady, TR_PORT_LOST,
+     "[PORT LOST]\r\n"},
+    {Kind::kSuccess, "success", StartOutcome::kReady, TR_SUCCESS, ""},
+    {Kind::kStartDrops, "line dropped at download mode", StartOutcome::kCommandRefused, 0,
+     "[PORT LOST]\r\n"},
+};
+constexpr int kRoundLength = sizeof kRound / sizeof kRound[0];
+
+PtyLoaderSettings SettingsFor(Kind kind) {
+  PtyLoaderSettings settings;
+  settings.forceDownloadError = kind == Kind::kDownloadError;
+  settings.hangUpAtLine = kind == Kind::kLineDrops ? 3 : 0;
+  settings.hangUpAtDownload = kind == Kind::kStartDrops;
+  return settings;
+}
+
+struct Footprint {
+  std::size_t descriptors;
+  std::size_t residentKiB;
+  std::size_t heapBytes;
+};
+
+Footprint Measure() { return {OpenDescriptors(), ResidentKiB(), HeapInUse()}; }
+
+class SoakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(scratch.Path() / "good.mot", kGoodImage);
+    WriteFileBytes(scratch.Path() / "sum.mot", kSumErrorImage);
+    updateContext.portHandle = MakeSystemSerialPort();
+    updateContext.clock = &clock;
+    updateContext.imageChosen = 1;
+    updateContext.cancelRequested = false;
+  }
+  void TearDown() override {
+    updateContext.clock = &SystemClock();
+    updateContext.imagePath.clear();
+    updateContext.imageChosen = 0;
+  }
+  std::u16string ImagePath(const char* name) {
+    return FromUtf8((scratch.Path() / name).u8string());
+  }
+
+  ScratchDirectory scratch;
+  ShortClock clock;
+};
+
+TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
+  const auto log = scratch.Path() / "Lintor_Log.txt";
+  int successes = 0;
+  Footprint warm{};
+  for (int i = 0; i < kUpdates; ++i) {
+    const Variant& v = kRound[i % kRoundLength];
+    updateContext.imagePath = ImagePath(v.kind == Kind::kSumError ? "sum.mot" : "good.mot");
+    UpdateRun run;
+    {
+      PtyLoader loader(SettingsFor(v.kind));
+      ASSERT_TRUE(loader.Ok());
+      clock.loader = &loader;
+      run = RunWholeUpdate(loader.Path());
+      clock.loader = nullptr;
+    }
+    ASSERT_EQ(run.start, v.start) << "update " << i << ": " << v.name;
+    if (v.start == StartOutcome::kReady) {
+      ASSERT_EQ(run.result, v.result) << "update " << i << ": " << v.name;
+    }
+    ASSERT_FALSE(updateContext.imageFile.IsOpen());
+    ASSERT_FALSE(updateContext.logFile.IsOpen());
+    if (run.Succeeded()) {
+      ++successes;
+      ASSERT_FALSE(std::filesystem::exists(log)) << "update " << i;
+    } else {
+      ASSERT_TRUE(EndsWith(ReadFileBytes(log), v.logTail)) << "update " << i << ": " << v.name;
+    }
+    if (i + 1 == kWarmUp) warm = Measure();
+  }
+  const Footprint end = Measure();
+  std::printf("soak: %d updates, %d succeeded; descriptors %zu -> %zu, resident %zu KiB -> %zu KiB, "
+              "heap in use %zu -> %zu bytes\n",
+              kUpdates, successes, warm.descriptors, end.descriptors, warm.residentKiB,
+              end.residentKiB, warm.heapBytes, end.heapBytes);
+  EXPECT_EQ(successes, kUpdates / 2);
+  EXPECT_LE(end.descriptors, warm.descriptors) << DescribeDescriptors();
+  if (!kSanitizedBuild) {
+    // A sanitizer's allocator keeps freed memory in quarantine and its own
+    // leak check covers the heap; the figures mean something only here.
+    EXPECT_LE(end.residentKiB, warm.residentKiB + kResidentSlackKiB);
+    EXPECT_LE(end.heapBytes, warm.heapBytes + kHeapSlackBytes);
+  }
+}
+
+}  // namespace
