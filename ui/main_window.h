@@ -7,9 +7,7 @@
 
 #include "controls.h"
 #include "dialog.h"
-
-// The port list holds COM1 to COM256.
-constexpr int kPortCount = 256;
+#include "serial_port_names.h"
 
 class CLintorDlg : public CDialog {
  public:

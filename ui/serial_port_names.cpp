@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "main_window.h"
 #include "win_text.h"
 
 namespace {

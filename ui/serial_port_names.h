@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The port list holds COM1 to COM256.
+constexpr int kPortCount = 256;
+
 // The names the system lists under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM
 // ("COM1", "COM7", ...), in no particular order; empty when it lists none.
 std::vector<std::u16string> ListSerialPorts();
