@@ -1,6 +1,7 @@
 #include "device_loop.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,9 @@ namespace {
 // host opens the slave, only when it closes it.
 constexpr Nanoseconds kHostLookInterval = std::chrono::milliseconds(20);
 constexpr std::size_t kReadChunk = 4096;  // bytes
+// Wake-ups come this late after the deadline asked for at most. The default
+// of 50 µs is more than half a byte's wire time at 115200 baud.
+constexpr unsigned long kTimerSlackNs = 1;
 
 timespec ToTimespec(Nanoseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
@@ -45,6 +49,17 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
               const std::function<void(const std::string&)>& report) {
   bool hostPresent = false;
   std::array<std::uint8_t, kReadChunk> buffer{};
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
+
+  // The loader meets every byte and every timer at the moment it falls due,
+  // in that order, and what it says leaves from that moment on: the loop
+  // waking late must not make the device answer late.
+  auto runTimersUntil = [&](TimePoint until) {
+    for (auto timer = loader.NextTimer(); timer && *timer <= until; timer = loader.NextTimer()) {
+      loader.Tick(*timer);
+      wire.ToHost(loader.TakeOutput(), *timer);
+    }
+  };
 
   auto hostGone = [&] {
     hostPresent = false;
@@ -72,11 +87,12 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
     }
 
     const TimePoint now = SteadyClock::now();
-    for (const char byte : wire.ArrivedFromHost(now)) {
-      loader.Receive(static_cast<std::uint8_t>(byte), now);
+    for (const Wire::Crossing& arrival : wire.ArrivedFromHost(now)) {
+      runTimersUntil(arrival.arrives);
+      loader.Receive(arrival.byte, arrival.arrives);
+      wire.ToHost(loader.TakeOutput(), arrival.arrives);
     }
-    loader.Tick(now);
-    wire.ToHost(loader.TakeOutput(), now);
+    runTimersUntil(now);
     if (loader.HangupRequested()) {
       line.Hangup();
       report("line dropped");

@@ -26,10 +26,10 @@ void Wire::FromHost(const std::uint8_t* bytes, std::size_t count, TimePoint now)
         std::string_view(reinterpret_cast<const char*>(bytes), count), now);
 }
 
-std::string Wire::ArrivedFromHost(TimePoint now) {
-  std::string arrived;
+std::vector<Wire::Crossing> Wire::ArrivedFromHost(TimePoint now) {
+  std::vector<Crossing> arrived;
   while (!fromHost_.empty() && fromHost_.front().arrives <= now) {
-    arrived += static_cast<char>(fromHost_.front().byte);
+    arrived.push_back(fromHost_.front());
     fromHost_.pop_front();
   }
   return arrived;

@@ -10,20 +10,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "deadline.h"
 
 class Wire {
  public:
+  struct Crossing {
+    TimePoint arrives;  // when its last bit is on the far side
+    std::uint8_t byte;
+  };
+
   // 0: unpaced.
   explicit Wire(std::uint32_t baudRate);
 
   // Bytes the host has written, taken off the line at `now`.
   void FromHost(const std::uint8_t* bytes, std::size_t count, TimePoint now);
   // The host's bytes that have reached the device by `now`, in order.
-  std::string ArrivedFromHost(TimePoint now);
+  std::vector<Crossing> ArrivedFromHost(TimePoint now);
 
-  // Bytes the device sends at `now`.
+  // Bytes the device sends at `now`, which may lie in the past: they cross
+  // from then on, and those already due go to the host at once.
   void ToHost(std::string_view bytes, TimePoint now);
   // The device's bytes whose wire time has passed by `now`: the ones to
   // hand to the host's side of the line.
@@ -41,10 +48,6 @@ class Wire {
   void Clear();
 
  private:
-  struct Crossing {
-    TimePoint arrives;
-    std::uint8_t byte;
-  };
   void Queue(std::deque<Crossing>& queue, TimePoint& lineFree, std::string_view bytes,
              TimePoint now);
 
