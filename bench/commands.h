@@ -1,0 +1,20 @@
+// The measurements lintor-bench can make. Each prints its figures as
+// "name: value" lines for bench/run.py and returns the exit status.
+#pragma once
+
+#include <string>
+
+// The update's own first pass over the image (PrepareFiles), in MB/s.
+int RunCountPass(const std::string& imagePath);
+
+// 1,000,000 empty polls of an open port, bare and as the reply scan makes
+// them until it gives up, on a line whose device stays silent.
+int RunPollLimit(const std::string& port);
+
+// "at" round trips against the device: how long after the wire time of the
+// command and its answer the answer is seen.
+int RunAnswerDelay(const std::string& port, int rounds);
+
+// One whole update through the engine, its time split into the protocol's
+// pauses, waiting for the device, and our own work.
+int RunLineOverhead(const std::string& port, const std::string& imagePath);

@@ -1,0 +1,233 @@
+"""Turns the figures of one benchmark run into a Markdown table, a plot of
+update time against image size, and the README's Performance section."""
+
+import os
+import subprocess
+from typing import Dict, List, Optional
+
+KIB = 1024
+MIB = 1024 * KIB
+README_BEGIN = "<!-- bench results: begin -->"
+README_END = "<!-- bench results: end -->"
+PLOT_NAME = "update-time.png"
+TABLE_NAME = "results.md"
+EFFICIENCY_TARGET = 0.97
+TARGET_FROM_SIZE = 256 * KIB
+MEMORY_TARGET_KIB = 2 * KIB
+
+
+def size_label(size: int) -> str:
+    return "%d MiB" % (size // MIB) if size >= MIB else "%d KiB" % (size // KIB)
+
+
+def mib(kib: float) -> str:
+    return "%.1f" % (kib / KIB)
+
+
+def table(header: List[str], rows: List[List[str]]) -> List[str]:
+    out = ["| " + " | ".join(header) + " |",
+           "|" + "|".join("---" if i == 0 else "---:" for i in range(len(header))) + "|"]
+    out += ["| " + " | ".join(row) + " |" for row in rows]
+    return out
+
+
+def platforms(results: Dict) -> List[str]:
+    return [p for p in ("native", "wine") if p in results["wire"][0]]
+
+
+PLATFORM_NAME = {"native": "native", "wine": "Wine"}
+
+
+def machine_lines(results: Dict) -> List[str]:
+    m = results["machine"]
+    start = results["load_at_start"]
+    end = results["load_at_end"]
+    rows = [["CPU", m["cpu"]], ["cores", m["cores"]], ["virtual machine", m["virtualised"]],
+            ["kernel", m["kernel"]], ["system", m["os"]]]
+    if "wine" in m:
+        rows.append(["Wine", m["wine"]])
+    rows += [["run", "%s, %.0f min" % (results["started"], results["seconds"] / 60)],
+             ["load average (1, 5, 15 min)", "%.2f %.2f %.2f at the start, %.2f %.2f %.2f at the end"
+              % tuple(start + end)]]
+    return table(["machine", ""], rows)
+
+
+def wire_lines(results: Dict) -> List[str]:
+    names = platforms(results)
+    header = ["image", "data bytes a record", "lines", "bytes host→device", "bytes device→host",
+              "serial wire (s)", "pauses (s)", "bound (s)"]
+    for p in names:
+        header += ["%s (s)" % PLATFORM_NAME[p], "%s bound/measured" % PLATFORM_NAME[p],
+                   "%s µs a line over the bound" % PLATFORM_NAME[p]]
+    rows = []
+    for row in results["wire"]:
+        b = row["bound"]
+        cells = [size_label(row["size"]), str(row["record"]), str(b["lines"]), str(b["host_bytes"]),
+                 str(b["device_bytes"]), "%.3f" % b["serial_wire_s"], "%.1f" % b["pauses_s"],
+                 "%.3f" % b["bound_s"]]
+        for p in names:
+            r = row[p]
+            cells += ["%.3f" % r["wall_s"], "**%.4f**" % r["ratio"],
+                      "%.0f" % ((r["wall_s"] - b["bound_s"]) / b["lines"] * 1e6)]
+        rows.append(cells)
+    return table(header, rows)
+
+
+def target_lines(results: Dict) -> List[str]:
+    out = []
+    for p in platforms(results):
+        big = [row[p]["ratio"] for row in results["wire"] if row["size"] >= TARGET_FROM_SIZE]
+        if big:
+            out.append("- Lowest bound/measured for images of 256 KiB and more, %s: %.4f (target %.2f)."
+                       % (PLATFORM_NAME[p], min(big), EFFICIENCY_TARGET))
+    memory = results["memory"]
+    if "big" in memory:
+        grown = memory["big"]["max_rss_kib"] - memory["small"]["max_rss_kib"]
+        out.append("- Peak memory, 100 MiB image less 16 KiB image: %+.2f MiB (target within %d MiB)."
+                   % (grown / KIB, MEMORY_TARGET_KIB // KIB))
+    return out
+
+
+def cost_lines(results: Dict) -> List[str]:
+    names = platforms(results)
+    header = ["image", "data bytes a record"]
+    for p in names:
+        header += ["%s CPU (s)" % PLATFORM_NAME[p], "%s peak RSS (MiB)" % PLATFORM_NAME[p]]
+        if p == "wine":
+            header.append("wineserver CPU (s)")
+    rows = []
+    for row in results["wire"]:
+        cells = [size_label(row["size"]), str(row["record"])]
+        for p in names:
+            r = row[p]
+            cells += ["%.2f" % r["cpu_s"], mib(r["max_rss_kib"])]
+            if p == "wine":
+                cells.append("%.2f" % r["server_cpu_s"])
+        rows.append(cells)
+    return table(header, rows)
+
+
+def memory_lines(results: Dict) -> List[str]:
+    rows = []
+    memory = results["memory"]
+    for key in ("small", "big"):
+        if key in memory:
+            m = memory[key]
+            rows.append(["%.1f MB .mot" % (m["bytes"] / 1e6), "%.1f" % m["wall_s"],
+                         "%.2f" % m["cpu_s"], mib(m["max_rss_kib"])])
+    return table(["image (S3, 32 data bytes a record)", "update (s)", "CPU (s)", "peak RSS (MiB)"],
+                 rows)
+
+
+def count_lines(results: Dict) -> List[str]:
+    c = results["count"]
+    return table(["file", "lines", "update's line-count pass (MB/s)", "wc -l (MB/s)"],
+                 [["%.1f MB" % (c["bytes"] / 1e6), str(c["lines"]), "%.0f" % c["ours_mb_s"],
+                   "%.0f" % c["wc_mb_s"]]])
+
+
+def line_rows(results: Dict) -> List[str]:
+    rows = []
+    for key, r in sorted(results["lines"].items()):
+        p, record = key.split("-")
+        cli = r["cli"]
+        cli_rate = cli["lines"] / (cli["wall_s"] - cli["pauses_s"])
+        rows.append([PLATFORM_NAME[p], record, "%d" % r["lines"], "%.0f" % r["lines_per_s"],
+                     "%.1f" % r["own_us_per_line"], "%.1f" % r["waited_us_per_line"],
+                     "%.0f" % cli_rate])
+    return table(["", "data bytes a record", "lines", "lines/s", "own µs a line",
+                  "device and line µs a line", "lintor-cli lines/s"], rows)
+
+
+def poll_rows(results: Dict) -> List[str]:
+    rows = []
+    for p, r in results["polls"].items():
+        rows.append([PLATFORM_NAME[p], "%.3f" % r["scan_s"], "%.2f" % r["scan_us_per_poll"],
+                     "%.3f" % r["bare_s"], "%.2f" % r["bare_us_per_poll"]])
+    return table(["", "reply scan to its limit (s)", "µs a poll", "1,000,000 bare polls (s)",
+                  "µs a poll"], rows)
+
+
+def answer_rows(results: Dict) -> List[str]:
+    rows = []
+    for key, r in results["answers"].items():
+        p, pacing = key.split("-")
+        wire_us = r["bytes_per_round"] * 10 / 115200 * 1e6 if pacing == "paced" else 0.0
+        rows.append([PLATFORM_NAME[p], pacing, "%.0f" % wire_us, "%.0f" % r["min_us"],
+                     "%.0f" % r["median_us"], "%.0f" % r["p99_us"],
+                     "%.0f" % (r["median_us"] - wire_us)])
+    return table(["", "line", "wire time (µs)", "min (µs)", "median (µs)", "99th percentile (µs)",
+                  "median over the wire (µs)"], rows)
+
+
+def body(results: Dict) -> List[str]:
+    out = ["Measured by `tools/bench` on %s." % results["started"], ""]
+    out += machine_lines(results) + [""]
+    out += ["**Wire efficiency.** Whole updates by lintor-cli (natively) and lintor-cli.exe "
+            "(under Wine, the device's pseudo-terminal mapped as a COM port) against devsim "
+            "paced at 115200 baud 8N1 (11,520 bytes/s each way) and answering at once. The bound "
+            "is the wire time of the bytes that cannot cross within a pause, plus the pauses the "
+            "protocol prescribes for the image; measured is the program's run from start to exit.",
+            ""]
+    out += wire_lines(results) + [""]
+    out += target_lines(results) + [""]
+    out += ["**Per-line overhead**, unpaced, the device answering at once: lines/s with the "
+            "protocol's pauses taken out, and each line's time split into our own work and the "
+            "wait for the device's answer (lintor-bench lines: the update sequence with timing "
+            "seams around the port and the clock); beside it lintor-cli's whole update with the "
+            "pauses taken out.", ""]
+    out += line_rows(results) + [""]
+    out += ["**Cost** of the paced updates above (CPU = user + system time of the program; "
+            "under Wine the server's CPU apart):", ""]
+    out += cost_lines(results) + [""]
+    out += ["Peak memory does not grow with the image (unpaced, native):", ""]
+    out += memory_lines(results) + [""]
+    out += count_lines(results) + [""]
+    out += ["**The reply-scan limit**: 1,000,000 empty polls, as the reply scan makes them until "
+            "it gives up on a silent device, and bare:", ""]
+    out += poll_rows(results) + [""]
+    out += ["**The simulated device's own delay**: \"at\" answered by \"OK\" (7 bytes on the "
+            "wire), from the write to the poll that sees the whole answer:", ""]
+    out += answer_rows(results) + [""]
+    out += ["![Update time against image size](%s)" % PLOT_NAME]
+    return out
+
+
+def plot(results: Dict, out_dir: str, script_dir: str) -> None:
+    names = platforms(results)
+    data_path = os.path.join(out_dir, "update-time.dat")
+    with open(data_path, "w") as f:
+        f.write("# KiB record bound %s\n" % " ".join(names))
+        for record in sorted({row["record"] for row in results["wire"]}):
+            for row in results["wire"]:
+                if row["record"] == record:
+                    f.write("%d %d %.3f %s\n" % (row["size"] // KIB, record,
+                                                 row["bound"]["bound_s"],
+                                                 " ".join("%.3f" % row[p]["wall_s"] for p in names)))
+            f.write("\n\n")
+    subprocess.run(["gnuplot", "-e", "data='%s'; out='%s'; wine=%d" % (
+        data_path, os.path.join(out_dir, PLOT_NAME), 1 if "wine" in names else 0),
+        os.path.join(script_dir, "plot.gp")], check=True)
+    os.remove(data_path)
+
+
+def write_report(results: Dict, out_dir: str, readme: Optional[str], script_dir: str) -> None:
+    lines = body(results)
+    with open(os.path.join(out_dir, TABLE_NAME), "w") as f:
+        f.write("# Benchmark results\n\n" + "\n".join(lines) + "\n")
+    plot(results, out_dir, script_dir)
+    if not readme:
+        return
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    begin = text.find(README_BEGIN)
+    end = text.find(README_END)
+    if begin < 0 or end < begin:
+        print("bench: %s has no results markers; left as it is" % readme)
+        return
+    relative = os.path.relpath(out_dir, os.path.dirname(os.path.abspath(readme)))
+    section = [line.replace("](%s)" % PLOT_NAME, "](%s/%s)" % (relative, PLOT_NAME))
+               for line in lines]
+    text = text[:begin + len(README_BEGIN)] + "\n" + "\n".join(section) + "\n" + text[end:]
+    with open(readme, "w", encoding="utf-8") as f:
+        f.write(text)

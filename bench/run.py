@@ -1,0 +1,476 @@
+#!/usr/bin/env python3
+"""Measures how close an update comes to the serial wire and what it costs,
+and writes the figures as a Markdown table and a plot.
+
+  run.py --linux BUILD_DIR --mingw BUILD_DIR --out DIR [--work DIR] [--readme FILE]
+         [--quick] [--no-wine]
+
+BUILD_DIR/linux holds lintor-cli, lintor-bench and devsim; BUILD_DIR/mingw
+lintor-cli.exe and lintor-bench.exe. Every figure printed was measured in
+this run; nothing passes or fails on time. Only the Python standard library,
+srec_cat, wc, gnuplot and Wine. Every process started is stopped by the PID
+it got; the Wine prefix's server by `wineserver -k` in that prefix.
+"""
+
+import argparse
+import dataclasses
+import hashlib
+import json
+import os
+import platform
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from typing import Dict, List, Optional
+
+sys.dont_write_bytecode = True  # nothing beside the sources in the checkout
+from wire_bound import WireBound, wire_bound  # noqa: E402
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+TIME = "/usr/bin/time"             # GNU time
+BAUD = 115200
+COM_NUMBER = 7
+KIB = 1024
+MIB = 1024 * KIB
+SIZES = [16 * KIB, 256 * KIB, 1 * MIB]
+QUICK_SIZES = [16 * KIB, 256 * KIB]
+RECORD_SIZES = [16, 32]           # data bytes per S3 record
+BIG_SIZE = 100 * MIB              # streamed, never loaded: its memory is measured
+BIG_RECORD = 32
+LINE_IMAGE_SIZE = 1 * MIB         # for the per-line figures, unpaced
+IMAGE_BASE = 0x00010000           # where the images sit in the device's flash
+COUNT_PASS_ROUNDS = 3             # best of, for the line-count pass and wc -l
+ANSWER_ROUNDS = 500
+# The device erases at once; its verify time stays the default, which the
+# host's 400 ms pause after the short termination record needs and which
+# passes within the verdict wait's first one-second cycle.
+DEVSIM_AT_ONCE = ["--erase-ms", "0"]
+SETTLE_SECONDS = 15
+RUN_LIMIT_SECONDS = 3 * 3600      # only to catch a hang
+
+
+class BenchError(Exception):
+    pass
+
+
+# --- processes ---------------------------------------------------------------
+
+@dataclasses.dataclass
+class Measured:
+    status: int
+    wall_s: float
+    cpu_s: float
+    max_rss_kib: int
+    output: str
+
+
+def run_measured(command: List[str], cwd: str, env: Optional[Dict[str, str]] = None) -> Measured:
+    """Runs a command to its end: wall time and CPU time from wait4, peak
+    memory from GNU time. Not from wait4: a child that Python starts by vfork
+    keeps Python's own peak as its own across exec."""
+    out_path = os.path.join(cwd, "output.txt")
+    rss_path = os.path.join(cwd, "max-rss.txt")
+    with open(out_path, "wb") as out:
+        began = time.monotonic()
+        process = subprocess.Popen([TIME, "-f", "%M", "-o", rss_path] + command, cwd=cwd, env=env,
+                                   stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - began
+        process.returncode = os.waitstatus_to_exitcode(status)
+    with open(out_path, "rb") as f:
+        output = f.read().decode("utf-8", "replace").replace("\r\n", "\n")
+    max_rss = int(read_text(rss_path).split()[-1])
+    return Measured(process.returncode, wall, usage.ru_utime + usage.ru_stime, max_rss, output)
+
+
+def stop(process: subprocess.Popen) -> None:
+    """Ends a process we started, by its PID."""
+    if process.poll() is None:
+        os.kill(process.pid, signal.SIGTERM)
+        try:
+            process.wait(SETTLE_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.kill(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+def read_text(path: str) -> str:
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+class Device:
+    """devsim on a fresh pseudo-terminal, optionally mapped as a COM port."""
+
+    def __init__(self, devsim: str, work: str, options: List[str]):
+        self.out_path = os.path.join(work, "devsim.out")
+        with open(self.out_path, "w") as out:
+            self.process = subprocess.Popen([devsim] + options, stdout=out,
+                                            stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            found = re.search(r"^devsim: line (\S+)$", read_text(self.out_path), re.M)
+            if found:
+                self.line = found.group(1)
+                return
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                stop(self.process)
+                raise BenchError("devsim did not come up:\n" + read_text(self.out_path))
+            time.sleep(0.02)
+
+    def close(self, ends_by_itself: bool) -> None:
+        if ends_by_itself:
+            try:
+                self.process.wait(SETTLE_SECONDS)
+            except subprocess.TimeoutExpired:
+                pass
+        stop(self.process)
+
+    def report(self) -> str:
+        return read_text(self.out_path)
+
+
+class WinePrefix:
+    """A private prefix whose server we started ourselves and keep running,
+    so that its start-up does not count against the program measured."""
+
+    def __init__(self, path: str):
+        self.path = path
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        self.env = dict(os.environ, WINEPREFIX=path, WINEDEBUG="-all")
+        self.server = subprocess.Popen([WINESERVER, "-f", "-p"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Not a pipe: the services wineboot starts keep its output open.
+        boot = subprocess.run([WINE, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        if boot.returncode != 0 or not os.path.isdir(os.path.join(path, "dosdevices")):
+            self.close()
+            raise BenchError("wineboot failed in %s" % path)
+
+    def server_cpu_s(self) -> float:
+        """CPU time the prefix's server has used so far."""
+        with open("/proc/%d/stat" % self.server.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def close(self) -> None:
+        subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            self.server.wait(SETTLE_SECONDS)
+        except subprocess.TimeoutExpired:
+            stop(self.server)
+
+
+def windows_path(path: str) -> str:
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def figures(output: str) -> Dict[str, float]:
+    return {m.group(1): float(m.group(2))
+            for m in re.finditer(r"^(\w+): (\S+)$", output, re.M)}
+
+
+# --- images ------------------------------------------------------------------
+
+def image_name(size: int, record: int) -> str:
+    label = "%dM" % (size // MIB) if size >= MIB else "%dK" % (size // KIB)
+    return "image-%s-%d.mot" % (label, record)
+
+
+def make_image(work: str, size: int, record: int) -> str:
+    """Deterministic data (SHAKE-128 of a fixed text) as S3 records with a
+    header and an S7 termination record; made once and kept."""
+    path = os.path.join(work, "images", image_name(size, record))
+    if os.path.exists(path):
+        return path
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    binary = path + ".bin"
+    with open(binary, "wb") as f:
+        f.write(hashlib.shake_128(b"lintor bench image %d" % size).digest(size))
+    subprocess.run(["srec_cat", binary, "-binary", "-offset", "0x%08X" % IMAGE_BASE,
+                    "-output", path + ".part", "-motorola", "-address-length=4",
+                    "-output-block-size=%d" % record, "-header", "Lintor bench",
+                    "-execution-start-address", "0x%08X" % IMAGE_BASE,
+                    "-disable=data-count"], check=True)
+    os.remove(binary)
+    os.rename(path + ".part", path)
+    return path
+
+
+# --- the measurements ---------------------------------------------------------
+
+@dataclasses.dataclass
+class Tools:
+    cli: str
+    bench: str
+    devsim: str
+    cli_exe: Optional[str]
+    bench_exe: Optional[str]
+
+
+def scratch(work: str, name: str) -> str:
+    path = os.path.join(work, "runs", name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def update(tools: Tools, work: str, name: str, image: str, devsim_options: List[str],
+           wine: Optional[WinePrefix]) -> Dict[str, float]:
+    """One whole update by lintor-cli (or lintor-cli.exe under Wine)."""
+    cwd = scratch(work, name)
+    if wine is None:
+        device = Device(tools.devsim, cwd, devsim_options + ["--once"])
+        command, env = [tools.cli, device.line, image], None
+    else:
+        device = Device(tools.devsim, cwd, devsim_options + [
+            "--once", "--wine-prefix", wine.path, "--com", str(COM_NUMBER)])
+        command = [WINE, tools.cli_exe, "COM%d" % COM_NUMBER, windows_path(image)]
+        env = wine.env
+    server_before = wine.server_cpu_s() if wine else 0.0
+    try:
+        measured = run_measured(command, cwd, env)
+    finally:
+        device.close(ends_by_itself=True)
+    if measured.status != 0:
+        raise BenchError("%s: lintor-cli exited with %d\n%s\n--- devsim\n%s" % (
+            name, measured.status, measured.output, device.report()))
+    result = {"wall_s": measured.wall_s, "cpu_s": measured.cpu_s,
+              "max_rss_kib": float(measured.max_rss_kib), "load_1min": os.getloadavg()[0]}
+    if wine:
+        result["server_cpu_s"] = wine.server_cpu_s() - server_before
+    return result
+
+
+def bench_program(tools: Tools, work: str, name: str, arguments: List[str],
+                  devsim_options: Optional[List[str]], wine: Optional[WinePrefix],
+                  device_ends: bool = False) -> Dict[str, float]:
+    """lintor-bench (or lintor-bench.exe under Wine), against devsim when
+    devsim_options is given; PORT in arguments stands for the device's line."""
+    cwd = scratch(work, name)
+    device = None
+    port = ""
+    if devsim_options is not None:
+        if wine is None:
+            device = Device(tools.devsim, cwd, devsim_options)
+            port = device.line
+        else:
+            device = Device(tools.devsim, cwd, devsim_options + [
+                "--wine-prefix", wine.path, "--com", str(COM_NUMBER)])
+            port = "COM%d" % COM_NUMBER
+    arguments = [port if a == "PORT" else a for a in arguments]
+    if wine is None:
+        command, env = [tools.bench] + arguments, None
+    else:
+        command = [WINE, tools.bench_exe] + [windows_path(a) if os.path.isabs(a) else a
+                                             for a in arguments]
+        env = wine.env
+    try:
+        measured = run_measured(command, cwd, env)
+    finally:
+        if device is not None:
+            device.close(ends_by_itself=device_ends)
+    if measured.status != 0:
+        raise BenchError("%s: lintor-bench exited with %d\n%s%s" % (
+            name, measured.status, measured.output,
+            "\n--- devsim\n" + device.report() if device else ""))
+    result = figures(measured.output)
+    result["max_rss_kib"] = float(measured.max_rss_kib)
+    return result
+
+
+def count_pass(tools: Tools, work: str, image: str) -> Dict[str, float]:
+    """The update's line-count pass and wc -l over the same file, alternately,
+    best of a few rounds each; the file is read once first so both find it in
+    the page cache."""
+    with open(image, "rb") as f:
+        while f.read(MIB):
+            pass
+    size = os.path.getsize(image)
+    ours, wc = [], []
+    lines = 0
+    for _ in range(COUNT_PASS_ROUNDS):
+        result = bench_program(tools, work, "count", ["count", image], None, None)
+        ours.append(result["seconds"])
+        lines = int(result["lines"])
+        began = time.monotonic()
+        counted = subprocess.run(["wc", "-l", image], capture_output=True, text=True, check=True)
+        wc.append(time.monotonic() - began)
+        wc_lines = int(counted.stdout.split()[0])
+        if wc_lines != lines:
+            raise BenchError("line counts differ: ours %d, wc -l %d" % (lines, wc_lines))
+    return {"bytes": size, "lines": lines,
+            "ours_mb_s": size / 1e6 / min(ours), "wc_mb_s": size / 1e6 / min(wc)}
+
+
+# --- machine -----------------------------------------------------------------
+
+def machine(tools: Tools, wine: bool) -> Dict[str, str]:
+    model = ""
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    info = {"cpu": model, "cores": str(os.cpu_count()), "kernel": platform.release(),
+            "os": platform.freedesktop_os_release().get("PRETTY_NAME", "")
+            if hasattr(platform, "freedesktop_os_release") else ""}
+    hypervisor = ""
+    with open("/proc/cpuinfo") as f:
+        if " hypervisor" in f.read():
+            hypervisor = "yes (a virtual machine)"
+    info["virtualised"] = hypervisor or "no"
+    if wine:
+        info["wine"] = subprocess.run([WINE, "--version"], capture_output=True,
+                                      text=True).stdout.strip()
+    return info
+
+
+# --- the run ------------------------------------------------------------------
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--linux", required=True, help="native build directory")
+    parser.add_argument("--mingw", help="Windows cross build directory")
+    parser.add_argument("--out", required=True, help="where the table and the plot go")
+    parser.add_argument("--work", help="scratch directory (images, runs, Wine prefix)")
+    parser.add_argument("--readme", help="README whose Performance section gets the table")
+    parser.add_argument("--quick", action="store_true",
+                        help="images up to 256 KiB only, and no 100 MiB image")
+    parser.add_argument("--no-wine", action="store_true", help="native figures only")
+    args = parser.parse_args()
+
+    here = os.path.dirname(os.path.abspath(__file__))
+    args.linux = os.path.abspath(args.linux)
+    args.mingw = os.path.abspath(args.mingw) if args.mingw else None
+    args.out = os.path.abspath(args.out)
+    work = os.path.abspath(args.work or os.path.join(args.linux, "bench-work"))
+    os.makedirs(work, exist_ok=True)
+    use_wine = not args.no_wine
+    tools = Tools(cli=os.path.join(args.linux, "cli", "lintor-cli"),
+                  bench=os.path.join(args.linux, "bench", "lintor-bench"),
+                  devsim=os.path.join(args.linux, "tools", "devsim", "devsim"),
+                  cli_exe=os.path.join(args.mingw, "cli", "lintor-cli.exe") if args.mingw else None,
+                  bench_exe=os.path.join(args.mingw, "bench", "lintor-bench.exe")
+                  if args.mingw else None)
+    if use_wine and not args.mingw:
+        parser.error("--mingw is needed for the figures under Wine (or give --no-wine)")
+
+    began = time.monotonic()
+    results: Dict[str, object] = {
+        "machine": machine(tools, use_wine),
+        "load_at_start": list(os.getloadavg()),
+        "started": time.strftime("%Y-%m-%d %H:%M %Z"),
+        "quick": args.quick,
+    }
+    sizes = QUICK_SIZES if args.quick else SIZES
+    paced = ["--baud", str(BAUD)] + DEVSIM_AT_ONCE
+    unpaced = list(DEVSIM_AT_ONCE)
+    platforms = [("native", None)]
+    wine = None
+    try:
+        if use_wine:
+            print("making a Wine prefix", flush=True)
+            wine = WinePrefix(os.path.join(work, "wineprefix"))
+            platforms.append(("wine", wine))
+
+        print("making the images", flush=True)
+        images = {(s, r): make_image(work, s, r) for s in sizes for r in RECORD_SIZES}
+
+        wire_rows = []
+        for size in sizes:
+            for record in RECORD_SIZES:
+                image = images[(size, record)]
+                bound: WireBound = wire_bound(image, BAUD)
+                row = {"size": size, "record": record, "bound": dataclasses.asdict(bound)}
+                for name, prefix in platforms:
+                    print("update at %d baud: %s, %s" % (BAUD, os.path.basename(image), name),
+                          flush=True)
+                    row[name] = update(tools, work, "paced-%s-%s" % (name, image_name(size, record)),
+                                       image, paced, prefix)
+                    row[name]["ratio"] = bound.bound_s / row[name]["wall_s"]
+                    print("  %.2f s, bound %.2f s, ratio %.4f" % (
+                        row[name]["wall_s"], bound.bound_s, row[name]["ratio"]), flush=True)
+                wire_rows.append(row)
+        results["wire"] = wire_rows
+
+        answers = {}
+        for name, prefix in platforms:
+            for label, options in (("paced", ["--baud", str(BAUD)]), ("unpaced", [])):
+                print("devsim's answer to \"at\", %s, %s" % (label, name), flush=True)
+                answers["%s-%s" % (name, label)] = bench_program(
+                    tools, work, "answers-%s-%s" % (name, label),
+                    ["answers", "PORT", str(ANSWER_ROUNDS)], options, prefix)
+        results["answers"] = answers
+
+        lines = {}
+        for record in RECORD_SIZES:
+            image = make_image(work, LINE_IMAGE_SIZE, record)
+            for name, prefix in platforms:
+                print("per-line overhead, unpaced: %s, %s" % (os.path.basename(image), name),
+                      flush=True)
+                lines["%s-%d" % (name, record)] = bench_program(
+                    tools, work, "lines-%s-%d" % (name, record), ["lines", "PORT", image],
+                    unpaced, prefix, device_ends=False)
+                unpaced_update = update(tools, work, "unpaced-%s-%d" % (name, record), image,
+                                        unpaced, prefix)
+                bound = wire_bound(image, 0)
+                unpaced_update["lines"] = bound.lines
+                unpaced_update["pauses_s"] = bound.pauses_s
+                lines["%s-%d" % (name, record)]["cli"] = unpaced_update
+        results["lines"] = lines
+
+        polls = {}
+        for name, prefix in platforms:
+            print("1,000,000 empty polls: %s" % name, flush=True)
+            polls[name] = bench_program(tools, work, "polls-" + name, ["polls", "PORT"],
+                                        unpaced, prefix)
+        results["polls"] = polls
+
+        memory = {}
+        small = make_image(work, 16 * KIB, BIG_RECORD)
+        memory["small"] = update(tools, work, "memory-small", small, unpaced, None)
+        memory["small"]["bytes"] = os.path.getsize(small)
+        if not args.quick:
+            print("making the 100 MiB image", flush=True)
+            big = make_image(work, BIG_SIZE, BIG_RECORD)
+            print("the 100 MiB image, unpaced, native", flush=True)
+            memory["big"] = update(tools, work, "memory-big", big, unpaced, None)
+            memory["big"]["bytes"] = os.path.getsize(big)
+            print("the line-count pass over the 100 MiB image", flush=True)
+            results["count"] = count_pass(tools, work, big)
+        else:
+            results["count"] = count_pass(tools, work, images[(sizes[-1], RECORD_SIZES[0])])
+        results["memory"] = memory
+    finally:
+        if wine is not None:
+            wine.close()
+
+    results["load_at_end"] = list(os.getloadavg())
+    results["seconds"] = time.monotonic() - began
+    os.makedirs(args.out, exist_ok=True)
+    with open(os.path.join(args.out, "results.json"), "w") as f:
+        json.dump(results, f, indent=1)
+
+    from report import write_report  # noqa: E402
+    write_report(results, args.out, args.readme, here)
+    print("done in %.0f s: %s" % (results["seconds"], os.path.join(args.out, "results.md")))
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except BenchError as error:
+        print("bench: %s" % error, file=sys.stderr)
+        sys.exit(1)
