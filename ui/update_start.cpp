@@ -1,6 +1,8 @@
 #include "update_start.h"
 
+#include "messages.h"
 #include "progress_window.h"
+#include "update_context.h"
 #include "update_sequence.h"
 #include "win_app.h"
 
@@ -17,5 +19,11 @@ void RunUpdateStart(CWnd& window, CComboBox& portList) {
     return;
   }
   PROGRES progress;
-  progress.DoModal();
+  if (progress.DoModal() == -1 && !workerThread) {
+    // The window could not even be made, so no worker ran and nobody else
+    // will close what the start opened.
+    updateContext.ClosePort();
+    AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0);
+    CloseUpdateFiles(TR_TIMEOUT);
+  }
 }

@@ -1,6 +1,5 @@
 #include "engine_fixture.h"
 
-#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -30,16 +29,18 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-  static std::atomic<int> counter{0};
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "scratch";
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
   }
-  path_ = std::filesystem::temp_directory_path() /
-          ("lintor-test-" + name + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
+  // Only a folder this call made itself is ours: test programs may run side
+  // by side under one temporary folder.
+  const auto base = std::filesystem::temp_directory_path();
+  for (int n = 0;; ++n) {
+    path_ = base / ("lintor-test-" + name + "-" + std::to_string(n));
+    if (std::filesystem::create_directories(path_)) break;
+  }
   std::filesystem::current_path(path_);
 }
 
