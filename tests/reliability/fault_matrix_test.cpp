@@ -115,6 +115,11 @@ const Cell kCells[] = {
     {P::kFirstLine, F::kSumError, kReady, TR_SUM_ERROR, kSumErrorLine, 2},
     {P::kFirstLine, F::kEraseForever, kReady, TR_ERASE_TIMEOUT, kEraseNotice, 2 + kEraseWait + 1,
      kEraseWait},
+    // The error's line end finds "Sect Erase" still visible after "Sect
+    // Write" ended the erase: erasing begins again and only the erase
+    // time-out ends the update; the error itself is never seen.
+    {P::kFirstLine, F::kErrorAfterErase, kReady, TR_ERASE_TIMEOUT, kEraseNotice,
+     2 + kEraseWait + 3, kEraseWait},
     {P::kFirstLine, F::kWriteFailure, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
      kHealthy + 10 * kLastLineSend, kVerdictWait},
     {P::kFirstLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 2},

@@ -77,6 +77,7 @@ const char* FaultName(Fault fault) {
     case Fault::kError: return "Error";
     case Fault::kSumError: return "SumError";
     case Fault::kEraseForever: return "EraseForever";
+    case Fault::kErrorAfterErase: return "ErrorAfterErase";
     case Fault::kDownloadError: return "DownloadError";
     case Fault::kEarlyVerdict: return "EarlyVerdict";
     case Fault::kWriteFailure: return "WriteFailure";
@@ -237,6 +238,9 @@ std::string PhaseDevice::Give(Phase phase, Answer answer, bool firstTime) {
         break;
       case Fault::kEraseForever:
         answer.later.clear();
+        break;
+      case Fault::kErrorAfterErase:
+        answer.later = "Sect Write\r\nERROR\r\n";
         break;
       case Fault::kDownloadError:
         answer.later = "DOWNLOAD ERROR\r\n";

@@ -39,6 +39,7 @@ enum class Fault {
   kError,          // "ERROR" instead of the answer
   kSumError,       // "SUM ERROR" instead of the answer
   kEraseForever,   // "Sect Erase" and never "Sect Write" (first line)
+  kErrorAfterErase,  // "ERROR" right behind "Sect Write", in one read (first line)
   kDownloadError,  // the verdict is DOWNLOAD ERROR (verdict)
   kEarlyVerdict,   // the verdict before the host's pause after the last line ends
   kWriteFailure,   // the driver refuses every write from this phase on
