@@ -18,6 +18,9 @@ constexpr std::size_t kReadChunk = 4096;  // bytes
 // Wake-ups come this late after the deadline asked for at most. The default
 // of 50 µs is more than half a byte's wire time at 115200 baud.
 constexpr unsigned long kTimerSlackNs = 1;
+// Before one of the device's bytes is due, the loop stops sleeping this
+// long ahead and polls, so the byte reaches the host at its wire time.
+constexpr Nanoseconds kPolledStretch = std::chrono::microseconds(60);
 
 timespec ToTimespec(Nanoseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
@@ -26,14 +29,28 @@ timespec ToTimespec(Nanoseconds span) {
 }
 
 // Waits on the descriptors until one is ready or the deadline has passed;
-// without a deadline only a descriptor ends the wait.
-void WaitFor(pollfd* fds, nfds_t count, const std::optional<Deadline>& deadline) {
+// without a deadline only a descriptor ends the wait. `punctual`: the last
+// stretch is polled, not slept, since a sleep ends tens of µs late on a busy
+// or virtual machine, a third of a byte's wire time at 115200 baud.
+void WaitFor(pollfd* fds, nfds_t count, const std::optional<Deadline>& deadline,
+             bool punctual) {
   if (!deadline) {
     ppoll(fds, count, nullptr, nullptr);
     return;
   }
-  const timespec left = ToTimespec(deadline->Left());
-  ppoll(fds, count, &left, nullptr);
+  if (!punctual) {
+    const timespec left = ToTimespec(deadline->Left());
+    ppoll(fds, count, &left, nullptr);
+    return;
+  }
+  if (deadline->Left() > kPolledStretch) {
+    const timespec sleep = ToTimespec(deadline->Left() - kPolledStretch);
+    if (ppoll(fds, count, &sleep, nullptr) != 0) return;
+  }
+  const timespec immediately{0, 0};
+  while (!deadline->Passed()) {
+    if (ppoll(fds, count, &immediately, nullptr) != 0) return;
+  }
 }
 
 std::optional<TimePoint> Earliest(std::optional<TimePoint> a, std::optional<TimePoint> b) {
@@ -79,7 +96,7 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
     if (!hostPresent) {
       if (!line.HostPresent()) {
         pollfd fds[] = {{stop.Fd(), POLLIN, 0}};
-        WaitFor(fds, 1, Deadline::In(kHostLookInterval));
+        WaitFor(fds, 1, Deadline::In(kHostLookInterval), false);
         continue;
       }
       hostPresent = true;
@@ -107,14 +124,17 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
     const bool waitingForRoom = !wire.DueToHost(now).empty();
 
     std::optional<Deadline> deadline;
-    if (const auto next = Earliest(wire.NextCrossingAfter(now), loader.NextTimer())) {
-      deadline = Deadline(*next);
-    }
+    const auto next = Earliest(wire.NextCrossingAfter(now), loader.NextTimer());
+    if (next) deadline = Deadline(*next);
+    // Only the device's bytes need to be punctual: the loader meets the
+    // host's at their own arrival times whenever the loop wakes.
+    const auto toHost = wire.NextToHostAfter(now);
+    const bool punctual = toHost && next && *toHost == *next;
     pollfd fds[] = {
         {line.MasterFd(), static_cast<short>(POLLIN | (waitingForRoom ? POLLOUT : 0)), 0},
         {stop.Fd(), POLLIN, 0},
     };
-    WaitFor(fds, 2, deadline);
+    WaitFor(fds, 2, deadline, punctual);
 
     if ((fds[0].revents & POLLIN) != 0) {
       const ssize_t got = read(line.MasterFd(), buffer.data(), buffer.size());

@@ -8,6 +8,13 @@ namespace {
 constexpr std::int64_t kBitsPerByte = 10;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
+std::optional<TimePoint> FirstAfter(const std::deque<Wire::Crossing>& queue, TimePoint now) {
+  const auto later = std::find_if(queue.begin(), queue.end(),
+                                  [now](const Wire::Crossing& c) { return c.arrives > now; });
+  if (later == queue.end()) return std::nullopt;
+  return later->arrives;
+}
+
 }  // namespace
 
 Wire::Wire(std::uint32_t baudRate)
@@ -52,15 +59,15 @@ void Wire::HandedToHost(std::size_t count) {
 }
 
 std::optional<TimePoint> Wire::NextCrossingAfter(TimePoint now) const {
-  std::optional<TimePoint> next;
-  auto consider = [&](const std::deque<Crossing>& queue) {
-    const auto later = std::find_if(queue.begin(), queue.end(),
-                                    [now](const Crossing& c) { return c.arrives > now; });
-    if (later != queue.end() && (!next || later->arrives < *next)) next = later->arrives;
-  };
-  consider(fromHost_);
-  consider(toHost_);
-  return next;
+  const auto fromHost = FirstAfter(fromHost_, now);
+  const auto toHost = FirstAfter(toHost_, now);
+  if (!fromHost) return toHost;
+  if (!toHost) return fromHost;
+  return std::min(*fromHost, *toHost);
+}
+
+std::optional<TimePoint> Wire::NextToHostAfter(TimePoint now) const {
+  return FirstAfter(toHost_, now);
 }
 
 void Wire::Clear() {

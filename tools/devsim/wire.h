@@ -43,6 +43,8 @@ class Wire {
   // direction. Bytes already due but not yet taken by the host wait for the
   // line to take them, not for a time.
   std::optional<TimePoint> NextCrossingAfter(TimePoint now) const;
+  // The same for the device's bytes alone.
+  std::optional<TimePoint> NextToHostAfter(TimePoint now) const;
 
   // The line went dead: whatever was on it is gone.
   void Clear();
