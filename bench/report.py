@@ -58,7 +58,8 @@ def wire_lines(results: Dict) -> List[str]:
               "serial wire (s)", "pauses (s)", "bound (s)"]
     for p in names:
         header += ["%s (s)" % PLATFORM_NAME[p], "%s bound/measured" % PLATFORM_NAME[p],
-                   "%s µs a line over the bound" % PLATFORM_NAME[p]]
+                   "%s µs a line over the bound" % PLATFORM_NAME[p],
+                   "%s other load (cores)" % PLATFORM_NAME[p]]
     rows = []
     for row in results["wire"]:
         b = row["bound"]
@@ -68,7 +69,8 @@ def wire_lines(results: Dict) -> List[str]:
         for p in names:
             r = row[p]
             cells += ["%.3f" % r["wall_s"], "**%.4f**" % r["ratio"],
-                      "%.0f" % ((r["wall_s"] - b["bound_s"]) / b["lines"] * 1e6)]
+                      "%.0f" % ((r["wall_s"] - b["bound_s"]) / b["lines"] * 1e6),
+                      "%.2f" % r["other_cores"]]
         rows.append(cells)
     return table(header, rows)
 
@@ -128,15 +130,19 @@ def count_lines(results: Dict) -> List[str]:
 
 def line_rows(results: Dict) -> List[str]:
     rows = []
+    engine = results.get("engine", {})
     for key, r in sorted(results["lines"].items()):
         p, record = key.split("-")
         cli = r["cli"]
         cli_rate = cli["lines"] / (cli["wall_s"] - cli["pauses_s"])
+        alone = engine.get(record) if p == "native" else None
         rows.append([PLATFORM_NAME[p], record, "%d" % r["lines"], "%.0f" % r["lines_per_s"],
-                     "%.1f" % r["own_us_per_line"], "%.1f" % r["waited_us_per_line"],
-                     "%.0f" % cli_rate])
+                     "%.1f" % r["own_us_per_line"],
+                     "%.2f" % alone if alone is not None else "",
+                     "%.1f" % r["waited_us_per_line"], "%.0f" % cli_rate])
     return table(["", "data bytes a record", "lines", "lines/s", "own µs a line",
-                  "device and line µs a line", "lintor-cli lines/s"], rows)
+                  "of which the engine alone", "device and line µs a line",
+                  "lintor-cli lines/s"], rows)
 
 
 def poll_rows(results: Dict) -> List[str]:
@@ -167,7 +173,9 @@ def body(results: Dict) -> List[str]:
             "(under Wine, the device's pseudo-terminal mapped as a COM port) against devsim "
             "paced at 115200 baud 8N1 (11,520 bytes/s each way) and answering at once. The bound "
             "is the wire time of the bytes that cannot cross within a pause, plus the pauses the "
-            "protocol prescribes for the image; measured is the program's run from start to exit.",
+            "protocol prescribes for the image; measured is the program's run from start to exit. "
+            "Other load: the CPU time the rest of the machine used during the run (kernel threads "
+            "serving the line included), in cores; the machine has %s." % results["machine"]["cores"],
             ""]
     out += wire_lines(results) + [""]
     out += target_lines(results) + [""]
@@ -175,7 +183,9 @@ def body(results: Dict) -> List[str]:
             "protocol's pauses taken out, and each line's time split into our own work and the "
             "wait for the device's answer (lintor-bench lines: the update sequence with timing "
             "seams around the port and the clock); beside it lintor-cli's whole update with the "
-            "pauses taken out.", ""]
+            "pauses taken out. \"The engine alone\" is the same transfer over an in-process "
+            "device with pauses that take no time (lintor-engine-bench, Google Benchmark): "
+            "reading the image, the exchange and the log, without the port's system calls.", ""]
     out += line_rows(results) + [""]
     out += ["**Cost** of the paced updates above (CPU = user + system time of the program; "
             "under Wine the server's CPU apart):", ""]

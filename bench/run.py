@@ -45,10 +45,14 @@ LINE_IMAGE_SIZE = 1 * MIB         # for the per-line figures, unpaced
 IMAGE_BASE = 0x00010000           # where the images sit in the device's flash
 COUNT_PASS_ROUNDS = 3             # best of, for the line-count pass and wc -l
 ANSWER_ROUNDS = 500
-# The device erases at once; its verify time stays the default, which the
-# host's 400 ms pause after the short termination record needs and which
-# passes within the verdict wait's first one-second cycle.
-DEVSIM_AT_ONCE = ["--erase-ms", "0"]
+# The device answers every line at once. Its erase and verify times lie
+# within pauses the host makes anyway, so they cost nothing: "Sect Write"
+# comes 100 ms after "Sect Erase", within the host's first 200 ms erasing
+# poll (at once, the two could come in one read for a host that happened to
+# be late, and that host would skip the poll: the bound would be no bound);
+# the verdict 800 ms after the termination record, after the host's 400 ms
+# pause for that short line and within the verdict wait's first cycle.
+DEVSIM_AT_ONCE = ["--erase-ms", "100"]
 SETTLE_SECONDS = 15
 RUN_LIMIT_SECONDS = 3 * 3600      # only to catch a hang
 
@@ -125,13 +129,26 @@ class Device:
                 raise BenchError("devsim did not come up:\n" + read_text(self.out_path))
             time.sleep(0.02)
 
-    def close(self, ends_by_itself: bool) -> None:
-        if ends_by_itself:
-            try:
-                self.process.wait(SETTLE_SECONDS)
-            except subprocess.TimeoutExpired:
-                pass
-        stop(self.process)
+    def close(self, ends_by_itself: bool) -> float:
+        """Lets devsim end by itself, or stops it by its PID; its CPU seconds."""
+        pid = self.process.pid
+        deadline = time.monotonic() + (SETTLE_SECONDS if ends_by_itself else 0)
+        stopped = False
+        while True:
+            ended, status, usage = os.wait4(pid, os.WNOHANG)
+            if ended:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                return usage.ru_utime + usage.ru_stime
+            if time.monotonic() >= deadline:
+                if stopped:
+                    os.kill(pid, signal.SIGKILL)
+                    _, status, usage = os.wait4(pid, 0)
+                    self.process.returncode = os.waitstatus_to_exitcode(status)
+                    return usage.ru_utime + usage.ru_stime
+                os.kill(pid, signal.SIGTERM)
+                stopped = True
+                deadline = time.monotonic() + SETTLE_SECONDS
+            time.sleep(0.01)
 
     def report(self) -> str:
         return read_text(self.out_path)
@@ -237,18 +254,33 @@ def update(tools: Tools, work: str, name: str, image: str, devsim_options: List[
         command = [WINE, tools.cli_exe, "COM%d" % COM_NUMBER, windows_path(image)]
         env = wine.env
     server_before = wine.server_cpu_s() if wine else 0.0
+    busy_before = busy_cpu_s()
     try:
         measured = run_measured(command, cwd, env)
     finally:
-        device.close(ends_by_itself=True)
+        device_cpu = device.close(ends_by_itself=True)
+    busy = busy_cpu_s() - busy_before
     if measured.status != 0:
         raise BenchError("%s: lintor-cli exited with %d\n%s\n--- devsim\n%s" % (
             name, measured.status, measured.output, device.report()))
     result = {"wall_s": measured.wall_s, "cpu_s": measured.cpu_s,
-              "max_rss_kib": float(measured.max_rss_kib), "load_1min": os.getloadavg()[0]}
+              "max_rss_kib": float(measured.max_rss_kib), "device_cpu_s": device_cpu}
+    ours = measured.cpu_s + device_cpu
     if wine:
         result["server_cpu_s"] = wine.server_cpu_s() - server_before
+        ours += result["server_cpu_s"]
+    # Everything else the machine did meanwhile, kernel threads serving the
+    # line included, in cores.
+    result["other_cores"] = max(busy - ours, 0.0) / measured.wall_s
     return result
+
+
+def busy_cpu_s() -> float:
+    """CPU seconds all processors have been busy since boot (steal apart)."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    user, nice, system, _idle, _iowait, irq, softirq = fields[:7]
+    return (user + nice + system + irq + softirq) / os.sysconf("SC_CLK_TCK")
 
 
 def bench_program(tools: Tools, work: str, name: str, arguments: List[str],
@@ -310,6 +342,18 @@ def count_pass(tools: Tools, work: str, image: str) -> Dict[str, float]:
             raise BenchError("line counts differ: ours %d, wc -l %d" % (lines, wc_lines))
     return {"bytes": size, "lines": lines,
             "ours_mb_s": size / 1e6 / min(ours), "wc_mb_s": size / 1e6 / min(wc)}
+
+
+def engine_alone(program: str, work: str) -> Dict[str, float]:
+    """µs a line of whole transfers over an in-process device, by data bytes
+    a record (Google Benchmark's counter is in seconds a line)."""
+    cwd = scratch(work, "engine")
+    run = subprocess.run([program, "--benchmark_format=json"], cwd=cwd, capture_output=True,
+                         text=True)
+    if run.returncode != 0:
+        raise BenchError("lintor-engine-bench failed:\n" + run.stdout + run.stderr)
+    return {b["name"].split("/")[-1]: b["s_per_line"] * 1e6
+            for b in json.loads(run.stdout)["benchmarks"]}
 
 
 # --- machine -----------------------------------------------------------------
@@ -429,6 +473,11 @@ def main() -> int:
                 unpaced_update["pauses_s"] = bound.pauses_s
                 lines["%s-%d" % (name, record)]["cli"] = unpaced_update
         results["lines"] = lines
+
+        engine_bench = os.path.join(args.linux, "bench", "lintor-engine-bench")
+        if os.path.exists(engine_bench):
+            print("the engine alone, without a port", flush=True)
+            results["engine"] = engine_alone(engine_bench, work)
 
         polls = {}
         for name, prefix in platforms:

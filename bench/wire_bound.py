@@ -17,8 +17,12 @@ What crosses, in order (host > device, device > host):
   "!!reset\\r" > ; 400 ms ; < "OK\\r\\n" within it
 Bytes that cross within a pause are counted once, in the pause.
 
-Unpaced (baud 0) bytes take no time, and "Sect Erase" comes in one read with
-"Sect Write", so there is no erasing poll: only the pauses remain.
+Unpaced (baud 0) bytes take no time: only the pauses remain.
+
+"Sect Write" must come after the host's first erasing poll and within its
+200 ms pause, as it does from a device that takes some milliseconds to
+erase; one that sends it with "Sect Erase" lets a host that reads both at
+once skip the erasing poll.
 """
 
 import dataclasses
@@ -92,7 +96,7 @@ def wire_bound(path: str, baud: int) -> WireBound:
             # "Sect Erase" must arrive before the host starts its erasing polls.
             if payload not in SHORT_PAYLOAD_BYTES:
                 serial += len(SECT_ERASE)
-            pauses += (ERASING_POLL_S if baud else 0) + SECT_WRITE_S
+            pauses += ERASING_POLL_S + SECT_WRITE_S
     pauses += VERDICT_CYCLE_S + BEFORE_RESET_S + ATTENTION_POLL_S + SHORT_PAYLOAD_S
 
     return WireBound(lines=len(payloads), short_lines=short, host_bytes=host, device_bytes=device,
