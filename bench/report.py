@@ -24,9 +24,15 @@ def mib(kib: float) -> str:
     return "%.1f" % (kib / KIB)
 
 
-def table(header: List[str], rows: List[List[str]]) -> List[str]:
+def file_size(size: float) -> str:
+    return "%.0f MB" % (size / 1e6) if size >= 1e6 else "%.0f kB" % (size / 1e3)
+
+
+def table(header: List[str], rows: List[List[str]], numbers: bool = True) -> List[str]:
+    """Markdown; every column after the first right-aligned when `numbers`."""
     out = ["| " + " | ".join(header) + " |",
-           "|" + "|".join("---" if i == 0 else "---:" for i in range(len(header))) + "|"]
+           "|" + "|".join("---" if i == 0 or not numbers else "---:"
+                          for i in range(len(header))) + "|"]
     out += ["| " + " | ".join(row) + " |" for row in rows]
     return out
 
@@ -49,7 +55,7 @@ def machine_lines(results: Dict) -> List[str]:
     rows += [["run", "%s, %.0f min" % (results["started"], results["seconds"] / 60)],
              ["load average (1, 5, 15 min)", "%.2f %.2f %.2f at the start, %.2f %.2f %.2f at the end"
               % tuple(start + end)]]
-    return table(["machine", ""], rows)
+    return table(["machine", ""], rows, numbers=False)
 
 
 def wire_lines(results: Dict) -> List[str]:
@@ -115,16 +121,16 @@ def memory_lines(results: Dict) -> List[str]:
     for key in ("small", "big"):
         if key in memory:
             m = memory[key]
-            rows.append(["%.1f MB .mot" % (m["bytes"] / 1e6), "%.1f" % m["wall_s"],
-                         "%.2f" % m["cpu_s"], mib(m["max_rss_kib"])])
-    return table(["image (S3, 32 data bytes a record)", "update (s)", "CPU (s)", "peak RSS (MiB)"],
-                 rows)
+            rows.append([file_size(m["bytes"]), str(m["lines"]), "%.1f" % m["wall_s"],
+                         "%.2f" % m["cpu_s"], mib(m["max_rss_kib"]), "%.2f" % m["other_cores"]])
+    return table(["image file (S3, 32 data bytes a record)", "lines", "update (s)", "CPU (s)",
+                  "peak RSS (MiB)", "other load (cores)"], rows)
 
 
 def count_lines(results: Dict) -> List[str]:
     c = results["count"]
     return table(["file", "lines", "update's line-count pass (MB/s)", "wc -l (MB/s)"],
-                 [["%.1f MB" % (c["bytes"] / 1e6), str(c["lines"]), "%.0f" % c["ours_mb_s"],
+                 [[file_size(c["bytes"]), str(c["lines"]), "%.0f" % c["ours_mb_s"],
                    "%.0f" % c["wc_mb_s"]]])
 
 

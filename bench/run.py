@@ -490,12 +490,14 @@ def main() -> int:
         small = make_image(work, 16 * KIB, BIG_RECORD)
         memory["small"] = update(tools, work, "memory-small", small, unpaced, None)
         memory["small"]["bytes"] = os.path.getsize(small)
+        memory["small"]["lines"] = wire_bound(small, 0).lines
         if not args.quick:
             print("making the 100 MiB image", flush=True)
             big = make_image(work, BIG_SIZE, BIG_RECORD)
             print("the 100 MiB image, unpaced, native", flush=True)
             memory["big"] = update(tools, work, "memory-big", big, unpaced, None)
             memory["big"]["bytes"] = os.path.getsize(big)
+            memory["big"]["lines"] = wire_bound(big, 0).lines
             print("the line-count pass over the 100 MiB image", flush=True)
             results["count"] = count_pass(tools, work, big)
         else:

@@ -26,7 +26,7 @@ once skip the erasing poll.
 """
 
 import dataclasses
-from typing import List
+from typing import Iterator
 
 BITS_PER_BYTE = 10             # 8N1: start bit, eight data bits, stop bit
 
@@ -62,14 +62,12 @@ class WireBound:
     bound_s: float             # serial_wire_s + pauses_s
 
 
-def image_lines(path: str) -> List[bytes]:
+def image_lines(path: str) -> Iterator[bytes]:
     """The lines as the update reads them: LF or CR LF ends a line."""
     with open(path, "rb") as f:
-        data = f.read()
-    lines = data.split(b"\n")
-    if lines and lines[-1] == b"":
-        lines.pop()
-    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+        for line in f:
+            line = line[:-1] if line.endswith(b"\n") else line
+            yield line[:-1] if line.endswith(b"\r") else line
 
 
 def wire_bound(path: str, baud: int) -> WireBound:
