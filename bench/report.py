@@ -28,6 +28,10 @@ def file_size(size: float) -> str:
     return "%.0f MB" % (size / 1e6) if size >= 1e6 else "%.0f kB" % (size / 1e3)
 
 
+def load(figures: Dict) -> str:
+    return "%.2f" % figures["other_cores"] if "other_cores" in figures else ""
+
+
 def table(header: List[str], rows: List[List[str]], numbers: bool = True) -> List[str]:
     """Markdown; every column after the first right-aligned when `numbers`."""
     out = ["| " + " | ".join(header) + " |",
@@ -52,6 +56,9 @@ def machine_lines(results: Dict) -> List[str]:
             ["kernel", m["kernel"]], ["system", m["os"]]]
     if "wine" in m:
         rows.append(["Wine", m["wine"]])
+    if "device_priority" in m:
+        rows.append(["devsim's scheduling priority (lintor-cli's stays ordinary)",
+                     m["device_priority"]])
     rows += [["run", "%s, %.0f min" % (results["started"], results["seconds"] / 60)],
              ["load average (1, 5, 15 min)", "%.2f %.2f %.2f at the start, %.2f %.2f %.2f at the end"
               % tuple(start + end)]]
@@ -76,7 +83,7 @@ def wire_lines(results: Dict) -> List[str]:
             r = row[p]
             cells += ["%.3f" % r["wall_s"], "**%.4f**" % r["ratio"],
                       "%.0f" % ((r["wall_s"] - b["bound_s"]) / b["lines"] * 1e6),
-                      "%.2f" % r["other_cores"]]
+                      load(r)]
         rows.append(cells)
     return table(header, rows)
 
@@ -121,8 +128,8 @@ def memory_lines(results: Dict) -> List[str]:
     for key in ("small", "big"):
         if key in memory:
             m = memory[key]
-            rows.append([file_size(m["bytes"]), str(m["lines"]), "%.1f" % m["wall_s"],
-                         "%.2f" % m["cpu_s"], mib(m["max_rss_kib"]), "%.2f" % m["other_cores"]])
+            rows.append([file_size(m["bytes"]), str(m.get("lines", "")), "%.1f" % m["wall_s"],
+                         "%.2f" % m["cpu_s"], mib(m["max_rss_kib"]), load(m)])
     return table(["image file (S3, 32 data bytes a record)", "lines", "update (s)", "CPU (s)",
                   "peak RSS (MiB)", "other load (cores)"], rows)
 
@@ -145,19 +152,21 @@ def line_rows(results: Dict) -> List[str]:
         rows.append([PLATFORM_NAME[p], record, "%d" % r["lines"], "%.0f" % r["lines_per_s"],
                      "%.1f" % r["own_us_per_line"],
                      "%.2f" % alone if alone is not None else "",
-                     "%.1f" % r["waited_us_per_line"], "%.0f" % cli_rate])
+                     "%.1f" % r["waited_us_per_line"], "%.0f" % cli_rate,
+                     load(r), load(cli)])
     return table(["", "data bytes a record", "lines", "lines/s", "own µs a line",
                   "of which the engine alone", "device and line µs a line",
-                  "lintor-cli lines/s"], rows)
+                  "lintor-cli lines/s", "other load (cores)", "lintor-cli other load (cores)"],
+                 rows)
 
 
 def poll_rows(results: Dict) -> List[str]:
     rows = []
     for p, r in results["polls"].items():
         rows.append([PLATFORM_NAME[p], "%.3f" % r["scan_s"], "%.2f" % r["scan_us_per_poll"],
-                     "%.3f" % r["bare_s"], "%.2f" % r["bare_us_per_poll"]])
+                     "%.3f" % r["bare_s"], "%.2f" % r["bare_us_per_poll"], load(r)])
     return table(["", "reply scan to its limit (s)", "µs a poll", "1,000,000 bare polls (s)",
-                  "µs a poll"], rows)
+                  "µs a poll", "other load (cores)"], rows)
 
 
 def answer_rows(results: Dict) -> List[str]:
@@ -167,13 +176,23 @@ def answer_rows(results: Dict) -> List[str]:
         wire_us = r["bytes_per_round"] * 10 / 115200 * 1e6 if pacing == "paced" else 0.0
         rows.append([PLATFORM_NAME[p], pacing, "%.0f" % wire_us, "%.0f" % r["min_us"],
                      "%.0f" % r["median_us"], "%.0f" % r["p99_us"],
-                     "%.0f" % (r["median_us"] - wire_us)])
+                     "%.0f" % (r["median_us"] - wire_us), load(r)])
     return table(["", "line", "wire time (µs)", "min (µs)", "median (µs)", "99th percentile (µs)",
-                  "median over the wire (µs)"], rows)
+                  "median over the wire (µs)", "other load (cores)"], rows)
+
+
+def when(results: Dict) -> str:
+    """When the figures shown were measured: one run, or rows measured again
+    later with --only."""
+    times = sorted(m["measured_at"] for m in results.get("measurements", {}).values()
+                   if "measured_at" in m)
+    if not times or times[0] >= results["started"][:16]:
+        return "on %s" % results["started"]
+    return "from %s to %s (some rows measured again with `--only`)" % (times[0], times[-1])
 
 
 def body(results: Dict) -> List[str]:
-    out = ["Measured by `tools/bench` on %s." % results["started"], ""]
+    out = ["Measured by `tools/bench` %s." % when(results), ""]
     out += machine_lines(results) + [""]
     out += ["**Wire efficiency.** Whole updates by lintor-cli (natively) and lintor-cli.exe "
             "(under Wine, the device's pseudo-terminal mapped as a COM port) against devsim "

@@ -24,7 +24,7 @@ import signal
 import subprocess
 import sys
 import time
-from typing import Dict, List, Optional
+from typing import Callable, Dict, List, Optional
 
 sys.dont_write_bytecode = True  # nothing beside the sources in the checkout
 from wire_bound import WireBound, wire_bound  # noqa: E402
@@ -32,6 +32,7 @@ from wire_bound import WireBound, wire_bound  # noqa: E402
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 TIME = "/usr/bin/time"             # GNU time
+REALTIME = ["chrt", "--fifo", "1"]
 BAUD = 115200
 COM_NUMBER = 7
 KIB = 1024
@@ -70,6 +71,9 @@ class Measured:
     cpu_s: float
     max_rss_kib: int
     output: str
+    device_cpu_s: float = 0.0
+    server_cpu_s: float = 0.0
+    other_cores: float = 0.0
 
 
 def run_measured(command: List[str], cwd: str, env: Optional[Dict[str, str]] = None) -> Measured:
@@ -110,13 +114,25 @@ def read_text(path: str) -> str:
         return ""
 
 
+def device_priority() -> List[str]:
+    """devsim stands in for hardware, which the host's other work does not
+    hold up: it runs at a real-time priority where that is allowed. The
+    programs measured keep the ordinary one."""
+    if subprocess.run(REALTIME + ["true"], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode == 0:
+        return REALTIME
+    return []
+
+
 class Device:
     """devsim on a fresh pseudo-terminal, optionally mapped as a COM port."""
+
+    priority: List[str] = []
 
     def __init__(self, devsim: str, work: str, options: List[str]):
         self.out_path = os.path.join(work, "devsim.out")
         with open(self.out_path, "w") as out:
-            self.process = subprocess.Popen([devsim] + options, stdout=out,
+            self.process = subprocess.Popen(Device.priority + [devsim] + options, stdout=out,
                                             stderr=subprocess.STDOUT)
         deadline = time.monotonic() + SETTLE_SECONDS
         while True:
@@ -199,8 +215,7 @@ def figures(output: str) -> Dict[str, float]:
 # --- images ------------------------------------------------------------------
 
 def image_name(size: int, record: int) -> str:
-    label = "%dM" % (size // MIB) if size >= MIB else "%dK" % (size // KIB)
-    return "image-%s-%d.mot" % (label, record)
+    return "image-%s-%d.mot" % (size_name(size), record)
 
 
 def make_image(work: str, size: int, record: int) -> str:
@@ -223,6 +238,53 @@ def make_image(work: str, size: int, record: int) -> str:
     return path
 
 
+def size_name(size: int) -> str:
+    return "%dM" % (size // MIB) if size >= MIB else "%dK" % (size // KIB)
+
+
+class Measurements:
+    """Every measurement by name. With a pattern only the names it matches
+    are measured anew; the rest keep their figures from the last run, so
+    rows that other work on the machine disturbed can be measured again
+    alone. Each figure set says when it was measured."""
+
+    def __init__(self, pattern: Optional[str], previous_path: str):
+        self.pattern = re.compile(pattern) if pattern else None
+        self.previous: Dict[str, Dict] = {}
+        if self.pattern and os.path.exists(previous_path):
+            with open(previous_path) as f:
+                self.previous = json.load(f).get("measurements", {})
+        self.all: Dict[str, Dict] = {}
+
+    def take(self, name: str, measure: Callable[[], Dict]) -> Dict:
+        if self.pattern and not self.pattern.search(name) and name in self.previous:
+            figures = self.previous[name]
+        else:
+            print(name, flush=True)
+            figures = measure()
+            figures["measured_at"] = time.strftime("%Y-%m-%d %H:%M")
+        self.all[name] = figures
+        return figures
+
+
+class LazyWinePrefix:
+    """The Wine prefix, made when a measurement first needs it."""
+
+    def __init__(self, path: str):
+        self.path = path
+        self.prefix: Optional[WinePrefix] = None
+
+    def get(self) -> WinePrefix:
+        if self.prefix is None:
+            print("making a Wine prefix", flush=True)
+            self.prefix = WinePrefix(self.path)
+        return self.prefix
+
+    def close(self) -> None:
+        if self.prefix is not None:
+            self.prefix.close()
+
+
 # --- the measurements ---------------------------------------------------------
 
 @dataclasses.dataclass
@@ -241,6 +303,28 @@ def scratch(work: str, name: str) -> str:
     return path
 
 
+def against_device(command: List[str], cwd: str, env: Optional[Dict[str, str]],
+                   device: Optional[Device], device_ends: bool,
+                   wine: Optional[WinePrefix]) -> Measured:
+    """Runs a program to its end while devsim (if any) serves it; notes how
+    many cores the rest of the machine kept busy meanwhile, kernel threads
+    serving the line included."""
+    server_before = wine.server_cpu_s() if wine else 0.0
+    busy_before = busy_cpu_s()
+    device_cpu = 0.0
+    try:
+        measured = run_measured(command, cwd, env)
+    finally:
+        if device is not None:
+            device_cpu = device.close(ends_by_itself=device_ends)
+    busy = busy_cpu_s() - busy_before
+    measured.device_cpu_s = device_cpu
+    measured.server_cpu_s = wine.server_cpu_s() - server_before if wine else 0.0
+    ours = measured.cpu_s + device_cpu + measured.server_cpu_s
+    measured.other_cores = max(busy - ours, 0.0) / measured.wall_s
+    return measured
+
+
 def update(tools: Tools, work: str, name: str, image: str, devsim_options: List[str],
            wine: Optional[WinePrefix]) -> Dict[str, float]:
     """One whole update by lintor-cli (or lintor-cli.exe under Wine)."""
@@ -253,25 +337,15 @@ def update(tools: Tools, work: str, name: str, image: str, devsim_options: List[
             "--once", "--wine-prefix", wine.path, "--com", str(COM_NUMBER)])
         command = [WINE, tools.cli_exe, "COM%d" % COM_NUMBER, windows_path(image)]
         env = wine.env
-    server_before = wine.server_cpu_s() if wine else 0.0
-    busy_before = busy_cpu_s()
-    try:
-        measured = run_measured(command, cwd, env)
-    finally:
-        device_cpu = device.close(ends_by_itself=True)
-    busy = busy_cpu_s() - busy_before
+    measured = against_device(command, cwd, env, device, True, wine)
     if measured.status != 0:
         raise BenchError("%s: lintor-cli exited with %d\n%s\n--- devsim\n%s" % (
             name, measured.status, measured.output, device.report()))
     result = {"wall_s": measured.wall_s, "cpu_s": measured.cpu_s,
-              "max_rss_kib": float(measured.max_rss_kib), "device_cpu_s": device_cpu}
-    ours = measured.cpu_s + device_cpu
+              "max_rss_kib": float(measured.max_rss_kib), "device_cpu_s": measured.device_cpu_s,
+              "other_cores": measured.other_cores}
     if wine:
-        result["server_cpu_s"] = wine.server_cpu_s() - server_before
-        ours += result["server_cpu_s"]
-    # Everything else the machine did meanwhile, kernel threads serving the
-    # line included, in cores.
-    result["other_cores"] = max(busy - ours, 0.0) / measured.wall_s
+        result["server_cpu_s"] = measured.server_cpu_s
     return result
 
 
@@ -306,17 +380,14 @@ def bench_program(tools: Tools, work: str, name: str, arguments: List[str],
         command = [WINE, tools.bench_exe] + [windows_path(a) if os.path.isabs(a) else a
                                              for a in arguments]
         env = wine.env
-    try:
-        measured = run_measured(command, cwd, env)
-    finally:
-        if device is not None:
-            device.close(ends_by_itself=device_ends)
+    measured = against_device(command, cwd, env, device, device_ends, wine)
     if measured.status != 0:
         raise BenchError("%s: lintor-bench exited with %d\n%s%s" % (
             name, measured.status, measured.output,
             "\n--- devsim\n" + device.report() if device else ""))
     result = figures(measured.output)
     result["max_rss_kib"] = float(measured.max_rss_kib)
+    result["other_cores"] = measured.other_cores
     return result
 
 
@@ -392,6 +463,10 @@ def main() -> int:
     parser.add_argument("--quick", action="store_true",
                         help="images up to 256 KiB only, and no 100 MiB image")
     parser.add_argument("--no-wine", action="store_true", help="native figures only")
+    parser.add_argument("--only", metavar="REGEX",
+                        help="measure again only what this matches (wire/256K-16/wine, lines/, "
+                             "polls/, memory/, count, ...); the rest keeps its figures from the "
+                             "last run's results.json")
     args = parser.parse_args()
 
     here = os.path.dirname(os.path.abspath(__file__))
@@ -411,106 +486,105 @@ def main() -> int:
         parser.error("--mingw is needed for the figures under Wine (or give --no-wine)")
 
     began = time.monotonic()
+    os.makedirs(args.out, exist_ok=True)
+    results_path = os.path.join(args.out, "results.json")
+    Device.priority = device_priority()
     results: Dict[str, object] = {
-        "machine": machine(tools, use_wine),
+        "machine": dict(machine(tools, use_wine), device_priority=(
+            "real-time (SCHED_FIFO 1)" if Device.priority else "ordinary")),
         "load_at_start": list(os.getloadavg()),
         "started": time.strftime("%Y-%m-%d %H:%M %Z"),
         "quick": args.quick,
     }
+    measurements = Measurements(args.only, results_path)
     sizes = QUICK_SIZES if args.quick else SIZES
     paced = ["--baud", str(BAUD)] + DEVSIM_AT_ONCE
     unpaced = list(DEVSIM_AT_ONCE)
-    platforms = [("native", None)]
-    wine = None
+    prefix = LazyWinePrefix(os.path.join(work, "wineprefix"))
+    platforms = ["native"] + (["wine"] if use_wine else [])
+
+    def wine_for(name: str) -> Optional[WinePrefix]:
+        return prefix.get() if name == "wine" else None
+
     try:
-        if use_wine:
-            print("making a Wine prefix", flush=True)
-            wine = WinePrefix(os.path.join(work, "wineprefix"))
-            platforms.append(("wine", wine))
-
-        print("making the images", flush=True)
-        images = {(s, r): make_image(work, s, r) for s in sizes for r in RECORD_SIZES}
-
         wire_rows = []
         for size in sizes:
             for record in RECORD_SIZES:
-                image = images[(size, record)]
+                image = make_image(work, size, record)
                 bound: WireBound = wire_bound(image, BAUD)
                 row = {"size": size, "record": record, "bound": dataclasses.asdict(bound)}
-                for name, prefix in platforms:
-                    print("update at %d baud: %s, %s" % (BAUD, os.path.basename(image), name),
-                          flush=True)
-                    row[name] = update(tools, work, "paced-%s-%s" % (name, image_name(size, record)),
-                                       image, paced, prefix)
+                for name in platforms:
+                    label = "%s-%d" % (size_name(size), record)
+                    row[name] = measurements.take(
+                        "wire/%s/%s" % (label, name),
+                        lambda: update(tools, work, "wire-%s-%s" % (label, name), image, paced,
+                                       wine_for(name)))
                     row[name]["ratio"] = bound.bound_s / row[name]["wall_s"]
-                    print("  %.2f s, bound %.2f s, ratio %.4f" % (
-                        row[name]["wall_s"], bound.bound_s, row[name]["ratio"]), flush=True)
+                    print("  %s %s: %.2f s, bound %.2f s, ratio %.4f" % (
+                        label, name, row[name]["wall_s"], bound.bound_s, row[name]["ratio"]),
+                        flush=True)
                 wire_rows.append(row)
         results["wire"] = wire_rows
 
         answers = {}
-        for name, prefix in platforms:
+        for name in platforms:
             for label, options in (("paced", ["--baud", str(BAUD)]), ("unpaced", [])):
-                print("devsim's answer to \"at\", %s, %s" % (label, name), flush=True)
-                answers["%s-%s" % (name, label)] = bench_program(
-                    tools, work, "answers-%s-%s" % (name, label),
-                    ["answers", "PORT", str(ANSWER_ROUNDS)], options, prefix)
+                key = "%s-%s" % (name, label)
+                answers[key] = measurements.take(
+                    "answers/" + key,
+                    lambda: bench_program(tools, work, "answers-" + key,
+                                          ["answers", "PORT", str(ANSWER_ROUNDS)], options,
+                                          wine_for(name)))
         results["answers"] = answers
 
         lines = {}
         for record in RECORD_SIZES:
             image = make_image(work, LINE_IMAGE_SIZE, record)
-            for name, prefix in platforms:
-                print("per-line overhead, unpaced: %s, %s" % (os.path.basename(image), name),
-                      flush=True)
-                lines["%s-%d" % (name, record)] = bench_program(
-                    tools, work, "lines-%s-%d" % (name, record), ["lines", "PORT", image],
-                    unpaced, prefix, device_ends=False)
-                unpaced_update = update(tools, work, "unpaced-%s-%d" % (name, record), image,
-                                        unpaced, prefix)
-                bound = wire_bound(image, 0)
-                unpaced_update["lines"] = bound.lines
-                unpaced_update["pauses_s"] = bound.pauses_s
-                lines["%s-%d" % (name, record)]["cli"] = unpaced_update
+            bound = wire_bound(image, 0)
+            for name in platforms:
+                key = "%s-%d" % (name, record)
+                lines[key] = dict(measurements.take(
+                    "lines/" + key,
+                    lambda: bench_program(tools, work, "lines-" + key, ["lines", "PORT", image],
+                                          unpaced, wine_for(name))))
+                cli = measurements.take(
+                    "lines-cli/" + key,
+                    lambda: update(tools, work, "lines-cli-" + key, image, unpaced,
+                                   wine_for(name)))
+                lines[key]["cli"] = dict(cli, lines=bound.lines, pauses_s=bound.pauses_s)
         results["lines"] = lines
 
         engine_bench = os.path.join(args.linux, "bench", "lintor-engine-bench")
         if os.path.exists(engine_bench):
-            print("the engine alone, without a port", flush=True)
-            results["engine"] = engine_alone(engine_bench, work)
+            results["engine"] = measurements.take(
+                "engine", lambda: engine_alone(engine_bench, work))
 
         polls = {}
-        for name, prefix in platforms:
-            print("1,000,000 empty polls: %s" % name, flush=True)
-            polls[name] = bench_program(tools, work, "polls-" + name, ["polls", "PORT"],
-                                        unpaced, prefix)
+        for name in platforms:
+            polls[name] = measurements.take(
+                "polls/" + name,
+                lambda: bench_program(tools, work, "polls-" + name, ["polls", "PORT"], unpaced,
+                                      wine_for(name)))
         results["polls"] = polls
 
         memory = {}
-        small = make_image(work, 16 * KIB, BIG_RECORD)
-        memory["small"] = update(tools, work, "memory-small", small, unpaced, None)
-        memory["small"]["bytes"] = os.path.getsize(small)
-        memory["small"]["lines"] = wire_bound(small, 0).lines
+        images = [("small", make_image(work, 16 * KIB, BIG_RECORD))]
         if not args.quick:
-            print("making the 100 MiB image", flush=True)
-            big = make_image(work, BIG_SIZE, BIG_RECORD)
-            print("the 100 MiB image, unpaced, native", flush=True)
-            memory["big"] = update(tools, work, "memory-big", big, unpaced, None)
-            memory["big"]["bytes"] = os.path.getsize(big)
-            memory["big"]["lines"] = wire_bound(big, 0).lines
-            print("the line-count pass over the 100 MiB image", flush=True)
-            results["count"] = count_pass(tools, work, big)
-        else:
-            results["count"] = count_pass(tools, work, images[(sizes[-1], RECORD_SIZES[0])])
+            images.append(("big", make_image(work, BIG_SIZE, BIG_RECORD)))
+        for key, image in images:
+            memory[key] = dict(measurements.take(
+                "memory/" + key, lambda: update(tools, work, "memory-" + key, image, unpaced, None)),
+                bytes=os.path.getsize(image), lines=wire_bound(image, 0).lines)
         results["memory"] = memory
+        results["count"] = measurements.take(
+            "count", lambda: count_pass(tools, work, images[-1][1]))
     finally:
-        if wine is not None:
-            wine.close()
+        prefix.close()
 
+    results["measurements"] = measurements.all
     results["load_at_end"] = list(os.getloadavg())
     results["seconds"] = time.monotonic() - began
-    os.makedirs(args.out, exist_ok=True)
-    with open(os.path.join(args.out, "results.json"), "w") as f:
+    with open(results_path, "w") as f:
         json.dump(results, f, indent=1)
 
     from report import write_report  # noqa: E402
