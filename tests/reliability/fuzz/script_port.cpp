@@ -1,11 +1,16 @@
 #include "script_port.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 void FuzzFailure(const char* what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  char directory[4096] = "?";
+  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = 0;
+  // The run's log and image stay there to be read.
+  std::fprintf(stderr, "fuzz check failed: %s (files of the run in %s)\n", what, directory);
   std::abort();
 }
 
@@ -77,8 +82,8 @@ bool ScriptPort::Read(std::uint8_t* buffer, std::uint32_t count) {
 
 bool ScriptPort::Write(const std::uint8_t* data, std::uint32_t count) {
   FUZZ_CHECK(isOpen);
-  if (Unplugged()) return false;
   writes.emplace_back(reinterpret_cast<const char*>(data), count);
+  if (Unplugged()) return false;
   if (failWrites) return false;
   if (onWrite) onWrite(writes.back());
   return true;

@@ -48,7 +48,7 @@ class ScriptPort final : public SerialPort {
 
   // What the engine did.
   Bytes taken;                 // every byte read, in order
-  std::vector<Bytes> writes;   // every write, whole
+  std::vector<Bytes> writes;   // every write asked for, whole, also those that failed
   std::uint32_t largestRead = 0;
   std::uint64_t lastReadMicros = 0;
   bool unplugSeen = false;     // an operation found the line lost
