@@ -78,6 +78,18 @@ const BadImage kBadImages[] = {
      kNoVerdict},
 };
 
+// The log after the last image line: the ten wait cycles, with nothing sent
+// and no verdict. Acknowledgements of the last lines may still arrive during
+// the wait (a binary line is several lines to the loader, each answered),
+// so the log need not end with a cycle's own entry.
+bool EndsInAVerdictWait(const std::string& log) {
+  const auto streamed = log.rfind("[END MOTDATA SEND]\r\n");
+  if (streamed == std::string::npos) return false;
+  const std::string wait = log.substr(streamed);
+  return CountOf(wait, kNoVerdict) >= 10 && wait.find("[SEND_DATA]") == std::string::npos &&
+         wait.find("DOWNLOAD") == std::string::npos;
+}
+
 class BadImageTest : public ::testing::TestWithParam<BadImage> {
  protected:
   void SetUp() override {
@@ -142,7 +154,7 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
     const std::string text = ReadFileBytes(log);
     EXPECT_NE(text.find(c.logHas), std::string::npos) << c.logHas;
     if (c.result == TR_NO_SUCCESS_REPLY) {
-      EXPECT_TRUE(EndsWith(text, kNoVerdict));
+      EXPECT_TRUE(EndsInAVerdictWait(text)) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     } else if (c.result == TR_DOWNLOAD_ERROR) {
       EXPECT_TRUE(EndsWith(text, kDownloadError));
     }
