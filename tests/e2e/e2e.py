@@ -17,8 +17,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 from typing import Callable, List, Optional
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_table import SETTLE_SECONDS, Failure, stop, table_main, wait_until  # noqa: E402
 
 SUCCESS = "更新が完了しました。再起動します。"
 RESET_FAILED = "!!reset送信エラー"
@@ -37,7 +39,6 @@ LOG_NAME = "Lintor_Log.txt"
 # The device erases quickly in tests; its verify time stays the realistic
 # default, which the host's pause after the short last line needs.
 DEVSIM_DEFAULTS = ["--erase-ms", "100"]
-SETTLE_SECONDS = 10  # for devsim to come up and to end after SIGTERM
 
 
 # --- images ---------------------------------------------------------------
@@ -178,28 +179,7 @@ CASES = [
 
 # --- running one case -------------------------------------------------------
 
-class Failure(Exception):
-    pass
 
-
-def wait_until(predicate: Callable[[], bool], seconds: float, what: str) -> None:
-    deadline = time.monotonic() + seconds
-    while not predicate():
-        if time.monotonic() >= deadline:
-            raise Failure("gave up waiting for " + what)
-        time.sleep(0.02)
-
-
-def stop(process: subprocess.Popen, sig: int = signal.SIGTERM) -> Optional[int]:
-    """Ends a process we started, by its PID; its exit status."""
-    if process.poll() is None:
-        os.kill(process.pid, sig)
-        try:
-            process.wait(SETTLE_SECONDS)
-        except subprocess.TimeoutExpired:
-            os.kill(process.pid, signal.SIGKILL)
-            process.wait()
-    return process.returncode
 
 
 def read_text(path: str) -> str:
@@ -306,30 +286,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--case")
-    parser.add_argument("--cli")
-    parser.add_argument("--devsim")
-    parser.add_argument("--sample")
-    parser.add_argument("--work")
-    args = parser.parse_args()
-
-    if args.list:
-        for case in CASES:
-            print(case.name, "slow" if case.slow else "fast", case.timeout + 2 * SETTLE_SECONDS)
-        return 0
-    chosen = [case for case in CASES if case.name == args.case]
-    if not chosen or not (args.cli and args.sample and args.work and args.devsim):
-        parser.error("--case NAME with --cli, --devsim, --sample and --work")
-    try:
-        run(chosen[0], args)
-    except Failure as failure:
-        print("FAILED %s: %s" % (args.case, failure))
-        return 1
-    print("passed %s" % args.case)
-    return 0
+    return table_main(__doc__, CASES, "case", lambda row: row.timeout, run)
 
 
 if __name__ == "__main__":

@@ -28,8 +28,10 @@ import sys
 import time
 from typing import List, Optional
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from process_table import SETTLE_SECONDS, Failure, read_bytes, stop, table_main, wait_until  # noqa: E402
+
 LOG_NAME = "Lintor_Log.txt"
-SETTLE_SECONDS = 10          # for devsim to come up, and to end after SIGTERM
 DATA_RECORDS = 30            # of the sample's, between its header and termination
 FIRST, MIDDLE, LAST = 1, 16, DATA_RECORDS + 2
 DEVSIM_DEFAULTS = ["--erase-ms", "100"]
@@ -134,9 +136,6 @@ CELLS: List[Cell] = [
 ]
 
 
-class Failure(Exception):
-    pass
-
 
 def wrong_checksum(line: str) -> str:
     return line[:-2] + "%02X" % ((int(line[-2:], 16) + 1) & 0xFF)
@@ -152,32 +151,7 @@ def make_image(sample: str, path: str, bad_checksum_at: int) -> None:
         f.write("".join(line + "\n" for line in image))
 
 
-def read_bytes(path: str) -> bytes:
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return b""
 
-
-def wait_until(predicate, seconds: float, what: str) -> None:
-    deadline = time.monotonic() + seconds
-    while not predicate():
-        if time.monotonic() >= deadline:
-            raise Failure("gave up waiting for " + what)
-        time.sleep(0.01)
-
-
-def stop(process: subprocess.Popen, sig: int = signal.SIGTERM) -> Optional[int]:
-    """Ends a process we started, by its PID; its exit status."""
-    if process.poll() is None:
-        os.kill(process.pid, sig)
-        try:
-            process.wait(SETTLE_SECONDS)
-        except subprocess.TimeoutExpired:
-            os.kill(process.pid, signal.SIGKILL)
-            process.wait()
-    return process.returncode
 
 
 def run(cell: Cell, args: argparse.Namespace) -> None:
@@ -257,29 +231,7 @@ def run(cell: Cell, args: argparse.Namespace) -> None:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--cell")
-    parser.add_argument("--cli")
-    parser.add_argument("--devsim")
-    parser.add_argument("--sample")
-    parser.add_argument("--work")
-    args = parser.parse_args()
-    if args.list:
-        for cell in CELLS:
-            print(cell.name, "slow" if cell.slow else "fast", cell.seconds + 2 * SETTLE_SECONDS)
-        return 0
-    chosen = [cell for cell in CELLS if cell.name == args.cell]
-    if not chosen or not (args.cli and args.devsim and args.sample and args.work):
-        parser.error("--cell NAME with --cli, --devsim, --sample and --work")
-    try:
-        run(chosen[0], args)
-    except Failure as failure:
-        print("FAILED %s: %s" % (args.cell, failure))
-        return 1
-    print("passed %s" % args.cell)
-    return 0
+    return table_main(__doc__, CELLS, "cell", lambda row: row.seconds, run)
 
 
 if __name__ == "__main__":

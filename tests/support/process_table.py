@@ -1,0 +1,77 @@
+"""What the end-to-end tables share: a failure that says what went wrong,
+waiting against a deadline, stopping a process by the PID we got, and the
+command line every table takes (--list, or one row by name).
+
+Only the Python standard library.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+from typing import Callable, Optional, Sequence
+
+SETTLE_SECONDS = 10  # for devsim to come up, and to end after SIGTERM
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(predicate: Callable[[], bool], seconds: float, what: str) -> None:
+    deadline = time.monotonic() + seconds
+    while not predicate():
+        if time.monotonic() >= deadline:
+            raise Failure("gave up waiting for " + what)
+        time.sleep(0.01)
+
+
+def stop(process: subprocess.Popen, sig: int = signal.SIGTERM) -> Optional[int]:
+    """Ends a process we started, by its PID; its exit status."""
+    if process.poll() is None:
+        os.kill(process.pid, sig)
+        try:
+            process.wait(SETTLE_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.kill(process.pid, signal.SIGKILL)
+            process.wait()
+    return process.returncode
+
+
+def read_bytes(path: str) -> bytes:
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
+def table_main(doc: str, rows: Sequence, row_word: str, seconds_of: Callable,
+               run: Callable) -> int:
+    """--list prints each row: name, slow or fast, and a ctest time-out;
+    --<row_word> NAME runs that row with --cli, --devsim, --sample, --work."""
+    parser = argparse.ArgumentParser(description=doc,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--" + row_word, dest="row")
+    parser.add_argument("--cli")
+    parser.add_argument("--devsim")
+    parser.add_argument("--sample")
+    parser.add_argument("--work")
+    args = parser.parse_args()
+    if args.list:
+        for row in rows:
+            print(row.name, "slow" if row.slow else "fast", seconds_of(row) + 2 * SETTLE_SECONDS)
+        return 0
+    chosen = [row for row in rows if row.name == args.row]
+    if not chosen or not (args.cli and args.devsim and args.sample and args.work):
+        parser.error("--%s NAME with --cli, --devsim, --sample and --work" % row_word)
+    try:
+        run(chosen[0], args)
+    except Failure as failure:
+        print("FAILED %s: %s" % (args.row, failure))
+        return 1
+    print("passed %s" % args.row)
+    return 0
