@@ -98,11 +98,7 @@ class BadImageTest : public ::testing::TestWithParam<BadImage> {
     updateContext.imageChosen = 1;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override {
-    updateContext.clock = &SystemClock();
-    updateContext.imagePath.clear();
-    updateContext.imageChosen = 0;
-  }
+  void TearDown() override { RestoreUpdateContext(); }
   ScratchDirectory scratch;
   ShortClock clock;
 };

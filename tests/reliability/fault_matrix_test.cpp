@@ -218,15 +218,7 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
     updateContext.clock = &clock;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override {
-    updateContext.imageFile.Close();
-    updateContext.logFile.Close();
-    updateContext.portHandle = MakeSystemSerialPort();
-    updateContext.clock = &SystemClock();
-    updateContext.imagePath.clear();
-    updateContext.imageChosen = 0;
-    updateContext.cancelRequested = false;
-  }
+  void TearDown() override { RestoreUpdateContext(); }
 
   ScratchDirectory scratch;
   VirtualClock clock;

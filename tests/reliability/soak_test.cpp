@@ -89,11 +89,7 @@ class SoakTest : public ::testing::Test {
     updateContext.imageChosen = 1;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override {
-    updateContext.clock = &SystemClock();
-    updateContext.imagePath.clear();
-    updateContext.imageChosen = 0;
-  }
+  void TearDown() override { RestoreUpdateContext(); }
   std::u16string ImagePath(const char* name) {
     return FromUtf8((scratch.Path() / name).u8string());
   }

@@ -63,14 +63,17 @@ void EngineTest::SetUp() {
   port->Open(u"FAKE", line);
 }
 
-void EngineTest::TearDown() {
+void RestoreUpdateContext() {
   updateContext.imageFile.Close();
   updateContext.logFile.Close();
   updateContext.portHandle = MakeSystemSerialPort();
   updateContext.clock = &SystemClock();
   updateContext.imagePath.clear();
   updateContext.imageChosen = 0;
+  updateContext.cancelRequested = false;
 }
+
+void EngineTest::TearDown() { RestoreUpdateContext(); }
 
 void EngineTest::OpenLog() {
   ASSERT_TRUE(updateContext.logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite));

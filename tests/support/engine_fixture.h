@@ -30,6 +30,11 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
+// Puts the process-wide update record back as a program starts with it:
+// files closed, the system's port and clock, no image chosen. Tests that
+// borrow the record call it when they end, so the next test starts clean.
+void RestoreUpdateContext();
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
