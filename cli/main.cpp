@@ -45,7 +45,7 @@ Exit status:
   2    the image could not be read, or the log could not be created
   3    the port could not be opened
   4    the device did not answer "at" or "!!download2cf"
-  10   the transfer did not run (no worker thread)
+  10   the device went silent during the transfer, or the transfer could not start
   12   "!!reset" or the "at" before it got no answer
   13   the device answered a line with SUM ERROR
   14   the device answered a line with ERROR
