@@ -29,7 +29,6 @@ constexpr std::uint8_t kPayloadFromInput = 0x40;
 constexpr std::uint64_t kEraseGiveUpMicros = 1000ull * 200 * 1000;  // 1000 polls of 200 ms
 constexpr char kChkbufHeader[] = "****[RECIEVE_DATA chkbuf]****\r\n";
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

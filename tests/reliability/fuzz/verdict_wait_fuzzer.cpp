@@ -24,7 +24,6 @@ constexpr std::uint8_t kIgnoreReset = 0x04;
 constexpr std::uint32_t kCyclePauseMs = 1000;  // also the pause before the reset
 constexpr std::int32_t kCycles = 10;
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
