@@ -20,7 +20,8 @@ import sys
 from typing import Callable, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_table import SETTLE_SECONDS, Failure, stop, table_main, wait_until  # noqa: E402
+from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
+                           wait_until, wrong_checksum)
 
 SUCCESS = "更新が完了しました。再起動します。"
 RESET_FAILED = "!!reset送信エラー"
@@ -54,11 +55,6 @@ def with_line(number: int, make: Callable[[str], str]) -> Callable[[List[str]], 
         changed[number - 1] = make(changed[number - 1])
         return changed
     return transform
-
-
-def wrong_checksum(line: str) -> str:
-    last = int(line[-2:], 16)
-    return line[:-2] + "%02X" % ((last + 1) & 0xFF)
 
 
 def not_a_record(line: str) -> str:
@@ -178,16 +174,6 @@ CASES = [
 
 
 # --- running one case -------------------------------------------------------
-
-
-
-
-def read_text(path: str) -> str:
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-    except FileNotFoundError:
-        return ""
 
 
 def run(case: Case, args: argparse.Namespace) -> None:

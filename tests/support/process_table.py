@@ -48,6 +48,16 @@ def read_bytes(path: str) -> bytes:
         return b""
 
 
+def read_text(path: str) -> str:
+    """A program's output as text; a missing file reads as empty."""
+    return read_bytes(path).decode("utf-8", "replace")
+
+
+def wrong_checksum(line: str) -> str:
+    """The S-record line with its checksum off by one."""
+    return line[:-2] + "%02X" % ((int(line[-2:], 16) + 1) & 0xFF)
+
+
 def table_main(doc: str, rows: Sequence, row_word: str, seconds_of: Callable,
                run: Callable) -> int:
     """--list prints each row: name, slow or fast, and a ctest time-out;

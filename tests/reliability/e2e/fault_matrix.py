@@ -29,7 +29,8 @@ import time
 from typing import List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from process_table import SETTLE_SECONDS, Failure, read_bytes, stop, table_main, wait_until  # noqa: E402
+from process_table import (SETTLE_SECONDS, Failure, read_bytes, read_text, stop,  # noqa: E402
+                           table_main, wait_until, wrong_checksum)
 
 LOG_NAME = "Lintor_Log.txt"
 DATA_RECORDS = 30            # of the sample's, between its header and termination
@@ -137,10 +138,6 @@ CELLS: List[Cell] = [
 
 
 
-def wrong_checksum(line: str) -> str:
-    return line[:-2] + "%02X" % ((int(line[-2:], 16) + 1) & 0xFF)
-
-
 def make_image(sample: str, path: str, bad_checksum_at: int) -> None:
     with open(sample, encoding="ascii") as f:
         lines = f.read().splitlines()
@@ -200,8 +197,8 @@ def run(cell: Cell, args: argparse.Namespace) -> None:
             stop(cli, signal.SIGKILL)
         stop(device)
         sys.stdout.write("--- lintor-cli\n%s--- devsim\n%s" % (
-            read_bytes(cli_out).decode("utf-8", "replace"),
-            read_bytes(devsim_out).decode("utf-8", "replace")))
+            read_text(cli_out),
+            read_text(devsim_out)))
 
     problems = []
     if status < 0:
