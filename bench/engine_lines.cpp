@@ -52,6 +52,7 @@ class InstantDevice final : public SerialPort {
     }
     return true;
   }
+  bool WaitReceived(std::uint32_t) override { return true; }
   void Close() override {}
 
  private:
@@ -64,6 +65,7 @@ class InstantDevice final : public SerialPort {
 class NoPauses final : public Clock {
  public:
   void Sleep(std::uint32_t) override {}
+  std::uint64_t NowMicros() const override { return SystemClock().NowMicros(); }
 };
 
 std::string Record(char type, std::uint32_t address, const std::string& data) {

@@ -37,14 +37,11 @@ int RunLineOverhead(const std::string& port, const std::string& imagePath) {
     return 1;
   }
   if (!BeginTransfer()) {
-    std::fprintf(stderr, "lintor-bench: no worker thread\n");
-    context.ClosePort();
-    CloseUpdateFiles(TR_TIMEOUT);
+    AbandonTransfer([] { std::fprintf(stderr, "lintor-bench: no worker thread\n"); });
     return 1;
   }
-  while (!TransferHasEnded()) std::this_thread::sleep_for(kTickPeriod);
-  const TransferResult result = transferResult.load();
-  CloseUpdateFiles(result);
+  SuperviseTransfer(kTickPeriod, nullptr);
+  const TransferResult result = FinishTransfer(nullptr).result;
 
   const Nanoseconds elapsed = timing.LastCall() - began;
   const Nanoseconds working = elapsed - clock.Slept();

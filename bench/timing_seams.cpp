@@ -38,4 +38,8 @@ bool TimingPort::Write(const std::uint8_t* data, std::uint32_t count) {
   return written;
 }
 
+bool TimingPort::WaitReceived(std::uint32_t milliseconds) {
+  return inner_->WaitReceived(milliseconds);
+}
+
 void TimingPort::Close() { inner_->Close(); }

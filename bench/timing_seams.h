@@ -15,6 +15,7 @@ class TimingClock final : public Clock {
  public:
   explicit TimingClock(Clock& inner) : inner_(inner) {}
   void Sleep(std::uint32_t milliseconds) override;
+  std::uint64_t NowMicros() const override { return inner_.NowMicros(); }
   // Real time spent in pauses so far.
   Nanoseconds Slept() const { return slept_; }
 
@@ -32,6 +33,7 @@ class TimingPort final : public SerialPort {
   bool ClearErrors(std::uint32_t& errors, CommStatus& status) override;
   bool Read(std::uint8_t* buffer, std::uint32_t count) override;
   bool Write(const std::uint8_t* data, std::uint32_t count) override;
+  bool WaitReceived(std::uint32_t milliseconds) override;
   void Close() override;
 
   // Time from the end of each write to the first poll that found bytes,

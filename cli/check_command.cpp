@@ -16,22 +16,25 @@ int RunCheck(const std::string& imagePath) {
   // what would be sent.
   ImageCheck check;
   std::u16string line;
-  while (image.ReadString(line)) {
-    std::string bytes(line.size(), '\0');
-    for (std::size_t i = 0; i < line.size(); ++i) bytes[i] = static_cast<char>(line[i]);
-    check.AddLine(bytes);
-  }
+  while (image.ReadString(line)) check.AddLine(line);
   check.Finish(image.ReadFailed());
 
   for (const ImageProblem& problem : check.Problems()) {
-    std::printf("%s:%d: %s\n", imagePath.c_str(), problem.lineNumber, problem.text.c_str());
+    std::printf("%s:%d: %s%s\n", imagePath.c_str(), problem.lineNumber,
+                problem.refuses ? "" : "warning: ", problem.text.c_str());
+  }
+  if (check.ProblemCount() > check.Problems().size()) {
+    std::printf("%s: %zu more problems not shown\n", imagePath.c_str(),
+                check.ProblemCount() - check.Problems().size());
   }
   if (check.Problems().empty()) {
     std::printf("%s: %d lines, %d data records, termination record S%c: a loader takes every line\n",
                 imagePath.c_str(), check.Lines(), check.DataRecords(), check.TerminationType());
     return kExitSuccess;
   }
-  std::printf("%s: %zu problem%s in %d lines\n", imagePath.c_str(), check.Problems().size(),
-              check.Problems().size() == 1 ? "" : "s", check.Lines());
+  std::printf("%s: %zu problem%s in %d lines; %s\n", imagePath.c_str(), check.ProblemCount(),
+              check.ProblemCount() == 1 ? "" : "s", check.Lines(),
+              check.Refusal() != nullptr ? "an update refuses this image"
+                                         : "a loader might still take it");
   return kExitCheckProblems;
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 // One whole update of the device on `port` with the image at `imagePath`.
-int RunUpdate(const std::string& port, const std::string& imagePath);
+// `sendAsIs`: an image that no S-record loader takes is sent all the same.
+int RunUpdate(const std::string& port, const std::string& imagePath, bool sendAsIs);
 
 // Reports what a loader would reject in the image, without any port.
 int RunCheck(const std::string& imagePath);

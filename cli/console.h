@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stdio_file.h"
+
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
@@ -25,6 +27,13 @@ class Utf8Console {
   unsigned int previous_ = 0;
 };
 
-// The first Ctrl-C sets `cancelRequested`, so the update ends cleanly; a
-// second one ends the program at once.
-void InstallInterruptHandler(std::atomic<bool>& cancelRequested);
+// Shells report a program ended by signal N with this plus N.
+constexpr int kExitSignalBase = 128;
+
+// The first Ctrl-C (also SIGTERM and SIGHUP; on Windows Ctrl-Break and the
+// console window closing) sets `cancelRequested`, so the update ends
+// cleanly; a second one writes what `log` holds and ends the program at once.
+void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log);
+// The signal that asked the program to stop (SIGINT for a Ctrl-C or a
+// console event), or 0 while none has.
+int StopSignal();

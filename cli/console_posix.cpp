@@ -6,9 +6,19 @@
 namespace {
 
 std::atomic<bool>* gCancelRequested = nullptr;
+CStdioFile* gLog = nullptr;
+std::atomic<int> gFirstSignal{0};
 
-void OnInterrupt(int) {
-  if (gCancelRequested != nullptr) gCancelRequested->store(true, std::memory_order_relaxed);
+// The first Ctrl-C, SIGTERM or SIGHUP stops the update cleanly; the next
+// one ends the program at once, with the log's buffered entries on disk.
+void OnStopSignal(int signal) {
+  int none = 0;
+  if (gFirstSignal.compare_exchange_strong(none, signal)) {
+    if (gCancelRequested != nullptr) gCancelRequested->store(true, std::memory_order_relaxed);
+    return;
+  }
+  if (gLog != nullptr) gLog->FlushFromSignal();
+  _exit(kExitSignalBase + gFirstSignal.load());
 }
 
 }  // namespace
@@ -23,13 +33,16 @@ bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 
-void InstallInterruptHandler(std::atomic<bool>& cancelRequested) {
+void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
   static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+  static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
   gCancelRequested = &cancelRequested;
+  gLog = &log;
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  // The handler is used once; a second Ctrl-C takes the default way out.
-  action.sa_flags = SA_RESETHAND;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+int StopSignal() { return gFirstSignal.load(); }

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -11,14 +12,34 @@
 namespace {
 
 std::atomic<bool>* gCancelRequested = nullptr;
+CStdioFile* gLog = nullptr;
+std::atomic<int> gFirstSignal{0};
+
+// The system ends the program this long after the console window closes;
+// the update uses the time to end cleanly.
+constexpr DWORD kCloseGraceMs = 4000;
+constexpr DWORD kCloseLookMs = 50;
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (gCancelRequested == nullptr) return FALSE;
-  // A second press is left to the default handler, which ends the program.
-  if (gCancelRequested->exchange(true)) return FALSE;
-  return TRUE;
+  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+                       event == CTRL_SHUTDOWN_EVENT;
+  if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  int none = 0;
+  const bool first = gFirstSignal.compare_exchange_strong(none, SIGINT);
+  gCancelRequested->store(true, std::memory_order_relaxed);
+  if (closing) {
+    // The program ends when this returns: let the update close its files.
+    for (DWORD waited = 0; waited < kCloseGraceMs && gLog->IsWritable(); waited += kCloseLookMs) {
+      Sleep(kCloseLookMs);
+    }
+    gLog->FlushFromSignal();
+    return TRUE;
+  }
+  if (first) return TRUE;
+  gLog->FlushFromSignal();
+  ExitProcess(static_cast<UINT>(kExitSignalBase + SIGINT));
 }
 
 struct LocalFreeDeleter {
@@ -47,7 +68,10 @@ Utf8Console::~Utf8Console() {
   if (previous_ != 0) SetConsoleOutputCP(previous_);
 }
 
-void InstallInterruptHandler(std::atomic<bool>& cancelRequested) {
+void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
   gCancelRequested = &cancelRequested;
+  gLog = &log;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
+
+int StopSignal() { return gFirstSignal.load(); }

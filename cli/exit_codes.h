@@ -14,8 +14,11 @@ constexpr int kExitUnknownResult = 63;    // a result code without a message
 constexpr int kExitUsage = 64;
 constexpr int kExitInterrupted = 130;     // Ctrl-C, as shells report SIGINT
 
+// The status for a stop the operator asked for: 128 plus the signal.
+int ExitCodeForStop();
 // The status for a start that did not reach the transfer.
 int ExitCodeForStart(StartOutcome outcome);
-// The status for a transfer's result: 0 for success, 130 when stopped by the
-// operator, 10 plus the code for every other result that has a message.
+// The status for a transfer's result: 0 for success, 128 plus the signal
+// when stopped by the operator (130 for Ctrl-C), 10 plus the code for every
+// other result that has a message.
 int ExitCodeForResult(TransferResult result);

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   std::vector<std::string> operands;
   bool optionsEnded = false;
+  bool sendAsIs = false;
   for (const std::string& argument : arguments) {
     if (!optionsEnded && (argument == "-h" || argument == "--help")) {
       std::fputs(kHelp, stdout);
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     }
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && argument == "--send-as-is") {
+      sendAsIs = true;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       return UsageError("unknown option " + argument);
     } else {
@@ -95,5 +98,5 @@ int main(int argc, char** argv) {
     return RunCheck(operands[1]);
   }
   if (operands.size() != 2) return UsageError("PORT and IMAGE are needed");
-  return RunUpdate(operands[0], operands[1]);
+  return RunUpdate(operands[0], operands[1], sendAsIs);
 }

@@ -1,9 +1,7 @@
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "commands.h"
 #include "console.h"
@@ -19,32 +17,42 @@ namespace {
 // How often the transfer is looked at, as the progress window's timer does.
 constexpr std::chrono::milliseconds kTickPeriod{100};
 
-void Say(const char16_t* text) { std::printf("%s\n", ToUtf8(text).c_str()); }
+void Say(const std::u16string& text) { std::printf("%s\n", ToUtf8(text).c_str()); }
 
 void SayLogKept() { std::printf("log kept: %s\n", LogPathForDisplay().c_str()); }
 
-// Why the image or the log could not be prepared; the message the windows
-// show names only the image.
-void ExplainFilesNotPrepared(const std::string& imagePath) {
-  CStdioFile image;
-  if (!image.Open(updateContext.imagePath, CStdioFile::OpenMode::kRead)) {
-    std::printf("cannot read the image %s\n", imagePath.c_str());
-  } else {
-    std::printf("cannot create the log %s\n", LogPathForDisplay().c_str());
+// What the start's check found in the image, as FILE:LINE: text on stderr.
+void ReportImageProblems(const std::string& imagePath, bool refusalsOnly) {
+  for (const ImageProblem& problem : updateContext.imageCheck.Problems()) {
+    if (refusalsOnly != problem.refuses) continue;
+    std::fprintf(stderr, "%s:%d: %s%s\n", imagePath.c_str(), problem.lineNumber,
+                 problem.refuses ? "" : "warning: ", problem.text.c_str());
   }
 }
 
 int ReportStartFailure(StartOutcome outcome, const std::string& imagePath) {
-  if (updateContext.CancelRequested()) {
+  if (outcome == StartOutcome::kCancelled) {
     Say(ResultMessage(TR_CANCELLED));
-    if (outcome != StartOutcome::kFilesNotPrepared) SayLogKept();
-    return kExitInterrupted;
+    SayLogKept();
+    return ExitCodeForStop();
   }
   Say(StartFailureMessage(outcome));
-  if (outcome == StartOutcome::kFilesNotPrepared) {
-    ExplainFilesNotPrepared(imagePath);
-  } else {
-    SayLogKept();
+  switch (outcome) {
+    case StartOutcome::kImageUnreadable:
+      std::printf("cannot read the image %s\n", imagePath.c_str());
+      break;
+    case StartOutcome::kImageRefused:
+      ReportImageProblems(imagePath, true);
+      std::printf("no byte was sent: the device cannot take this image (--send-as-is sends it all "
+                  "the same)\n");
+      SayLogKept();
+      break;
+    case StartOutcome::kLogNotCreated:
+      std::printf("cannot create the log %s\n", LogPathForDisplay().c_str());
+      break;
+    default:
+      SayLogKept();
+      break;
   }
   return ExitCodeForStart(outcome);
 }
@@ -67,13 +75,15 @@ std::string LogPathForDisplay() {
   return (error ? log : here / log).u8string();
 }
 
-int RunUpdate(const std::string& port, const std::string& imagePath) {
+int RunUpdate(const std::string& port, const std::string& imagePath, bool sendAsIs) {
   UpdateContext& context = updateContext;
   context.imagePath = AbsoluteImagePath(imagePath);
   context.imageChosen = 1;
-  InstallInterruptHandler(context.cancelRequested);
+  context.refuseBadImage = !sendAsIs;
+  InstallStopHandler(context.cancelRequested, context.logFile);
 
   const StartOutcome start = StartUpdate([&](std::u16string& portName) {
+    ReportImageProblems(imagePath, false);
     std::printf("%s: %d lines; opening %s\n", imagePath.c_str(), context.totalLines.load(),
                 port.c_str());
     std::fflush(stdout);
@@ -83,9 +93,7 @@ int RunUpdate(const std::string& port, const std::string& imagePath) {
   if (start != StartOutcome::kReady) return ReportStartFailure(start, imagePath);
 
   if (!BeginTransfer()) {
-    context.ClosePort();
-    Say(kTransferNotStartedMessage);
-    CloseUpdateFiles(TR_TIMEOUT);
+    AbandonTransfer([] { Say(kTransferNotStartedMessage); });
     SayLogKept();
     return ExitCodeForResult(TR_TIMEOUT);
   }
@@ -95,31 +103,27 @@ int RunUpdate(const std::string& port, const std::string& imagePath) {
   auto elapsed = [&] {
     return std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - began);
   };
-  auto nextTick = began + kTickPeriod;
-  while (!TransferHasEnded()) {
-    std::this_thread::sleep_until(nextTick);
-    // A loop that fell behind (the machine slept) starts its ticks afresh.
-    nextTick = std::max(nextTick + kTickPeriod, std::chrono::steady_clock::now());
+  SuperviseTransfer(kTickPeriod, [&] {
     display.Update(context.linesSent.load(std::memory_order_relaxed), context.totalLines.load(),
                    elapsed());
-  }
+  });
   display.Finish(context.linesSent.load(), context.totalLines.load(), elapsed());
 
   // As the windows do: the port is closed, then the result is shown, then
   // the log (deleted only after success) and the image are closed.
-  const TransferResult result = transferResult.load();
-  if (const char16_t* message = ResultMessage(result)) {
-    Say(message);
-  } else {
-    std::printf("the transfer ended with the unknown result %d\n", static_cast<int>(result));
-  }
-  const bool logRemoved = CloseUpdateFiles(result);
-  if (result != TR_SUCCESS) {
+  const TransferEnd end = FinishTransfer([](TransferResult result) {
+    if (const char16_t* message = ResultMessage(result)) {
+      Say(message);
+    } else {
+      std::printf("the transfer ended with the unknown result %d\n", static_cast<int>(result));
+    }
+  });
+  if (end.logDeletionFailed) {
+    std::printf("the log could not be deleted: %s\n", LogPathForDisplay().c_str());
+  } else if (end.logKept) {
     SayLogKept();
     // The update goes on when a log write fails; the operator learns it here.
-    if (context.logFile.WriteFailed()) std::printf("the log could not be written completely\n");
-  } else if (!logRemoved) {
-    std::printf("the log could not be deleted: %s\n", LogPathForDisplay().c_str());
+    if (end.logIncomplete) std::printf("the log could not be written completely\n");
   }
-  return ExitCodeForResult(result);
+  return ExitCodeForResult(end.result);
 }

@@ -1,10 +1,14 @@
 #include "command_exchange.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "protocol.h"
+#include "reply_store.h"
+#include "wait_limits.h"
 
 namespace {
-
-constexpr char kAttention[] = "at\r";
 
 constexpr std::uint32_t kAttentionPollPauseMs = 500;
 constexpr std::uint32_t kAttentionPolls = 120;
@@ -15,49 +19,36 @@ constexpr std::uint32_t kUpdateReadyPauseMs = 200;
 constexpr std::uint32_t kSectWritePauseMs = 2000;
 constexpr std::uint32_t kErasingPollPauseMs = 200;
 constexpr std::int32_t kErasingIdlePolls = 1000;
-// A count of polls, not a time: the scan polls back to back while waiting.
-constexpr std::int32_t kIdlePolls = 1000000;
-
-constexpr char16_t kChkbufHeader[] = u"****[RECIEVE_DATA chkbuf]****\n";
-constexpr char16_t kRcvbufHeader[] = u"****[RECIEVE_DATA rcvbuf]****\n";
-constexpr char16_t kIntervalOver[] = u"[INTERVAL OVER]\n";
-
-void LogChkbuf(UpdateContext& context, const std::uint8_t* chkbuf) {
-  context.Log(kChkbufHeader);
-  context.LogBytes(chkbuf, kReplyBytesMax);
-}
-
 // "at\r": a slow poll until the answer so far holds "OK\r\n".
 TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* payload) {
-  std::uint8_t chkbuf[kReplyBufferSize] = {};
-  std::uint8_t rcvbuf[kReplyBufferSize] = {};
-  std::uint32_t length = 0;
+  ReplyStore chkbuf;
+  ReadBuffer rcvbuf = {};
   context.LogBytes(payload, SIZE_MAX);
   for (std::uint32_t attempt = 1;; ++attempt) {
     if (!context.Pause(kAttentionPollPauseMs)) return Cancelled(context);
     const auto waiting = context.CountWaiting();
     if (!waiting) return PortLost(context);
     if (*waiting > 0) {
-      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbufHeader, rcvbuf,
+      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbufEntry, rcvbuf,
                                             [&](std::uint8_t byte) {
-                                              // Past 255 bytes the answer is no longer kept.
-                                              if (length < kReplyBytesMax) chkbuf[length++] = byte;
+                                              chkbuf.Append(byte);
                                               return true;
                                             });
       if (read == ReadOutcome::kPortFailed) return PortLost(context);
-      if (ContainsToken(chkbuf, "OK\r\n")) {
-        LogChkbuf(context, chkbuf);
+      if (chkbuf.Holds(kAttentionAnswer.text)) {
+        chkbuf.Log(context, kChkbufEntry);
         return TR_SUCCESS;
       }
     }
     if (attempt >= kAttentionPolls) break;
   }
-  context.Log(kIntervalOver);
+  context.Log(kIntervalOverEntry);
   return TR_TIMEOUT;
 }
 
-// Every other payload: a tight poll that feeds each received byte through the
-// reply rules until an answer completes or fails, or the device stays silent.
+// Every other payload: polls that feed each received byte through the reply
+// rules until an answer completes or fails, or the device stays silent. An
+// empty poll waits on the port for bytes rather than spinning.
 class ReplyScan {
  public:
   explicit ReplyScan(UpdateContext& context) : context_(context) {}
@@ -74,6 +65,9 @@ class ReplyScan {
     }
     context_.LogBytes(payload, SIZE_MAX);
 
+    const std::uint64_t began = Now();
+    std::uint64_t lastHeard = began;
+    std::optional<std::uint64_t> erasingSince;
     std::int32_t idlePolls = 0;
     for (;;) {
       ++idlePolls;
@@ -83,108 +77,126 @@ class ReplyScan {
       if (!waiting) return PortLost(context_);
       if (*waiting > 0) {
         idlePolls = 0;
-        const ReadOutcome read = ReadInPieces(context_, *waiting, kRcvbufHeader, rcvbuf_,
+        lastHeard = Now();
+        const ReadOutcome read = ReadInPieces(context_, *waiting, kRcvbufEntry, rcvbuf_,
                                               [this](std::uint8_t byte) { return Take(byte); });
         if (read == ReadOutcome::kPortFailed) return PortLost(context_);
         if (read == ReadOutcome::kStopped) return result_;
       }
       if (state_ == RS_ERASING) {
+        if (!erasingSince) erasingSince = Now();
         if (!context_.Pause(kErasingPollPauseMs)) return Cancelled(context_);
         if (idlePolls == kErasingIdlePolls) return TR_ERASE_TIMEOUT;
+        if (Now() - *erasingSince >= kErasingLimitMicros) {
+          context_.Log(kEraseLimitEntry);
+          return TR_ERASE_TIMEOUT;
+        }
+        continue;
       }
-      if (idlePolls >= kIdlePolls) break;
+      if (state_ != RS_WAITING) continue;
+      const std::uint64_t now = Now();
+      if (now - began >= kChatterLimitMicros) {
+        context_.Log(kChatterLimitEntry);
+        return TR_TIMEOUT;
+      }
+      if (*waiting > 0) continue;
+      const std::uint64_t silent = now - lastHeard;
+      if (silent >= kSilenceLimitMicros) break;
+      const auto left = static_cast<std::uint32_t>((kSilenceLimitMicros - silent + 999) / 1000);
+      if (!context_.WaitReceived(std::min(left, kWaitSliceMs))) return PortLost(context_);
     }
-    context_.Log(kIntervalOver);
-    context_.LogBytes(rcvbuf_, kReplyBytesMax);
+    context_.Log(kIntervalOverEntry);
+    context_.LogBytes(rcvbuf_, kReadPieceMax);
     return TR_TIMEOUT;
   }
 
  private:
+  std::uint64_t Now() const { return context_.clock->NowMicros(); }
+
   // The reply rules for one received byte; false once the call has a result.
   bool Take(std::uint8_t byte) {
-    if (byte == '.') {
-      Store(byte);
+    if (byte == kAckByte) {
+      chkbuf_.Append(byte);
       ++context_.linesAcked;
       state_ = RS_DONE;
-    } else if (byte == '\n') {
-      if (!LineEnd()) return false;
+    } else if (byte == kLineEndByte) {
+      return LineEnd();
     } else {
-      Store(byte);
+      chkbuf_.Append(byte);
     }
-    ++position_;
     return true;
   }
 
   bool LineEnd() {
-    if (Holds("OK")) {
+    if (chkbuf_.Holds(kOkToken)) {
+      chkbuf_.SkipLineEnd();
       state_ = RS_DONE;
-      LogChkbuf(context_, chkbuf_);
-    } else if (Holds("UPDATE READY")) {
+      chkbuf_.Log(context_, kChkbufEntry);
+    } else if (chkbuf_.Holds(kUpdateReadyToken)) {
+      chkbuf_.SkipLineEnd();
       context_.clock->Sleep(kUpdateReadyPauseMs);
       state_ = RS_DONE;
-      LogChkbuf(context_, chkbuf_);
-    } else if (Holds("Sect Erase") && state_ != RS_ERASING) {
-      Store('\n');
+      chkbuf_.Log(context_, kChkbufEntry);
+    } else if (chkbuf_.Holds(kSectEraseToken) && state_ != RS_ERASING) {
+      chkbuf_.Append(kLineEndByte);
       state_ = RS_ERASING;
-      LogChkbuf(context_, chkbuf_);
-      context_.Log(u"[RCV Sect Erase]\n");
-    } else if (Holds("Sect Write") && state_ == RS_ERASING) {
+      chkbuf_.Log(context_, kChkbufEntry);
+      context_.Log(kSectEraseEntry);
+    } else if (chkbuf_.Holds(kSectWriteToken) && state_ == RS_ERASING) {
+      chkbuf_.SkipLineEnd();
       context_.clock->Sleep(kSectWritePauseMs);
-      LogChkbuf(context_, chkbuf_);
-      context_.Log(u"[WAIT 2SEC]\n");
+      chkbuf_.Log(context_, kChkbufEntry);
+      context_.Log(kSectWriteWaitEntry);
       state_ = RS_DONE;
     } else {
-      Store('\n');
+      chkbuf_.Append(kLineEndByte);
     }
     // "SUM ERROR" holds "ERROR", so it is asked first.
-    if (Holds("SUM ERROR")) {
-      LogChkbuf(context_, chkbuf_);
+    if (chkbuf_.Holds(kSumErrorToken)) {
+      chkbuf_.Log(context_, kChkbufEntry);
       result_ = TR_SUM_ERROR;
       return false;
     }
-    if (Holds("ERROR")) {
-      LogChkbuf(context_, chkbuf_);
+    if (chkbuf_.Holds(kErrorToken)) {
+      chkbuf_.Log(context_, kChkbufEntry);
       result_ = TR_ERROR;
       return false;
     }
     return true;
   }
 
-  // A byte goes to its position; past 255 bytes the answer is no longer kept.
-  void Store(std::uint8_t byte) {
-    if (position_ < kReplyBytesMax) chkbuf_[position_] = byte;
-  }
-  bool Holds(const char* token) const { return ContainsToken(chkbuf_, token); }
-
   UpdateContext& context_;
-  std::uint8_t rcvbuf_[kReplyBufferSize] = {};
-  std::uint8_t chkbuf_[kReplyBufferSize] = {};
-  std::size_t position_ = 0;
+  ReadBuffer rcvbuf_ = {};
+  ReplyStore chkbuf_;
   ReplyState state_ = RS_WAITING;
   TransferResult result_ = TR_SUCCESS;
 };
 
 }  // namespace
 
-bool ContainsToken(const std::uint8_t* text, const char* token) {
-  return std::strstr(reinterpret_cast<const char*>(text), token) != nullptr;
-}
-
 TransferResult PortLost(UpdateContext& context) {
-  context.Log(u"[PORT LOST]\n");
+  context.Log(kPortLostEntry);
   return TR_PORT_LOST;
 }
 
 TransferResult Cancelled(UpdateContext& context) {
-  context.Log(u"[CANCELLED]\n");
+  context.Log(kCancelledEntry);
   return TR_CANCELLED;
 }
 
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload,
+                         std::uint32_t count) {
+  context.Log(kSendDataEntry);
+  const bool written = context.WritePort(payload, count);
+  const bool attention = std::strcmp(reinterpret_cast<const char*>(payload), kAttentionText) == 0;
+  const TransferResult result = attention ? AttentionHandshake(context, payload)
+                                          : ReplyScan(context).Run(payload, count, written);
+  // The log is a journal: a program that dies later still leaves every
+  // finished exchange on disk.
+  context.FlushLog();
+  return {result, written};
+}
+
 TransferResult UpdateContext::SendCommand(const std::uint8_t* payload, std::uint32_t count) {
-  Log(u"****[SEND_DATA]****\n");
-  const bool written = WritePort(payload, count);
-  if (std::strcmp(reinterpret_cast<const char*>(payload), kAttention) == 0) {
-    return AttentionHandshake(*this, payload);
-  }
-  return ReplyScan(*this).Run(payload, count, written);
+  return Exchange(*this, payload, count).result;
 }

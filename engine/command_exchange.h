@@ -1,6 +1,7 @@
 // Shared pieces of the device conversation: SendCommand itself is a member of
-// UpdateContext; the verdict wait of the image transfer reads its answers the
-// same way.
+// UpdateContext; the image transfer sends through Exchange, which also says
+// whether the port took the payload, and its verdict wait reads its answers
+// the same way.
 #pragma once
 
 #include <cstddef>
@@ -8,32 +9,39 @@
 
 #include "update_context.h"
 
-// A reply buffer holds this many bytes and is read as zero-terminated text;
-// its last byte always stays zero, so it carries at most 255 received bytes.
-constexpr std::size_t kReplyBufferSize = 256;
-constexpr std::uint32_t kReplyBytesMax = kReplyBufferSize - 1;
+// A read buffer: one read's bytes and the zero byte that ends their text,
+// so a read takes at most 255 bytes.
+constexpr std::size_t kReadBufferSize = 256;
+constexpr std::uint32_t kReadPieceMax = kReadBufferSize - 1;
+using ReadBuffer = std::uint8_t[kReadBufferSize];
 
-// True when the zero-terminated `text` holds `token` (case-sensitive).
-bool ContainsToken(const std::uint8_t* text, const char* token);
+// One exchange: what SendCommand returns, and whether the port took the
+// payload (a refused or stalled write is answered TR_SUCCESS at once, and
+// the caller learns here that nothing reached the device).
+struct ExchangeOutcome {
+  TransferResult result;
+  bool written;
+};
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count);
 
 enum class ReadOutcome { kAllTaken, kStopped, kPortFailed };
 
-// Reads the `waiting` bytes that CountWaiting reported, in pieces that fit
-// `rcvbuf` (zeroed before each read), and logs each piece under `header`.
-// `take` sees every byte in order and returns false to stop early; bytes not
-// yet read then stay queued.
+// Reads the `waiting` bytes that CountWaiting reported, in pieces of at most
+// kReadPieceMax bytes into `piece` (zeroed before each read), and logs each
+// piece under `header`. `take` sees every byte in order and returns false to
+// stop early; bytes not yet read then stay queued.
 template <typename TakeByte>
 ReadOutcome ReadInPieces(UpdateContext& context, std::uint32_t waiting, const char16_t* header,
-                         std::uint8_t (&rcvbuf)[kReplyBufferSize], TakeByte&& take) {
+                         ReadBuffer& piece, TakeByte&& take) {
   while (waiting > 0) {
-    const std::uint32_t size = waiting < kReplyBytesMax ? waiting : kReplyBytesMax;
+    const std::uint32_t size = waiting < kReadPieceMax ? waiting : kReadPieceMax;
     waiting -= size;
-    for (auto& byte : rcvbuf) byte = 0;
-    if (!context.ReadWaiting(rcvbuf, size)) return ReadOutcome::kPortFailed;
+    for (auto& byte : piece) byte = 0;
+    if (!context.ReadWaiting(piece, size)) return ReadOutcome::kPortFailed;
     context.Log(header);
-    context.LogBytes(rcvbuf, size);
+    context.LogBytes(piece, size);
     for (std::uint32_t i = 0; i < size; ++i) {
-      if (!take(rcvbuf[i])) return ReadOutcome::kStopped;
+      if (!take(piece[i])) return ReadOutcome::kStopped;
     }
   }
   return ReadOutcome::kAllTaken;

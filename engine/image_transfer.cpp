@@ -1,19 +1,16 @@
 #include "image_transfer.h"
 
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "command_exchange.h"
+#include "protocol.h"
+#include "reply_store.h"
 #include "update_context.h"
+#include "wait_limits.h"
 
 namespace {
 
-constexpr std::int32_t kSendsPerLine = 10;
-// A device that has not said a thing through two whole lines' worth of
-// sends has stopped: going on would wait out every remaining line ten times,
-// hours for a real image. One line may go unanswered and the stream go on.
-constexpr std::int32_t kSilentSendsLimit = 2 * kSendsPerLine;
 constexpr std::uint32_t kResendPauseMs = 10;
 constexpr std::uint32_t kVerdictCyclePauseMs = 1000;
 constexpr std::int32_t kVerdictCycles = 10;
@@ -35,20 +32,39 @@ void FillSendBuffer(const std::u16string& line, std::vector<std::uint8_t>& buffe
   buffer[line.size() + 2] = 0;
 }
 
+// Sends in a row that reached no answer: silence, chatter that completed
+// nothing, or a port that did not take the line.
+class SilentSends {
+ public:
+  // False once the limit is reached; the log then says why.
+  bool Count(UpdateContext& context, const ExchangeOutcome& outcome) {
+    if (outcome.result != TR_TIMEOUT && outcome.written) {
+      count_ = 0;
+      unwritten_ = 0;
+      return true;
+    }
+    ++count_;
+    unwritten_ = outcome.written ? 0 : unwritten_ + 1;
+    if (count_ < kSilentSendsLimit) return true;
+    context.Log(unwritten_ == count_ ? kPortNotWritableEntry : kDeviceSilentEntry);
+    context.FlushLog();
+    return false;
+  }
+
+ private:
+  std::int32_t count_ = 0;
+  std::int32_t unwritten_ = 0;  // the last sends that the port did not take
+};
+
 // Sends one line until the device has acknowledged it, at most ten times.
-// `silentSends` counts the sends in a row that met only silence. Returns the
-// result that ends the transfer, or TR_SUCCESS to go on.
+// Returns the result that ends the transfer, or TR_SUCCESS to go on.
 TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>& buffer,
-                        std::int32_t sent, std::int32_t& silentSends) {
+                        std::int32_t sent, SilentSends& silent) {
   const auto count = static_cast<std::uint32_t>(buffer.size() - 2);
   for (std::int32_t sends = kSendsPerLine; sends > 0;) {
-    const TransferResult result = context.SendCommand(buffer.data(), count);
-    if (EndsStreaming(result)) return result;
-    silentSends = result == TR_TIMEOUT ? silentSends + 1 : 0;
-    if (silentSends == kSilentSendsLimit) {
-      context.Log(u"[DEVICE SILENT]\n");
-      return TR_TIMEOUT;
-    }
+    const ExchangeOutcome outcome = Exchange(context, buffer.data(), count);
+    if (EndsStreaming(outcome.result)) return outcome.result;
+    if (!silent.Count(context, outcome)) return TR_TIMEOUT;
     // Extra "." bytes do not count towards later lines.
     if (context.linesAcked > sent) context.linesAcked = sent;
     if (context.linesAcked == sent) break;
@@ -59,89 +75,93 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
 }
 
 TransferResult StreamImage(UpdateContext& context) {
-  context.Log(u"****MOT_DATA_SEND***\n");
+  context.Log(kImageSendEntry);
   context.linesSent.store(0, std::memory_order_relaxed);
   std::vector<std::uint8_t> sendBuffer;
   std::int32_t sent = 0;
-  std::int32_t silentSends = 0;
+  SilentSends silent;
   while (context.imageFile.ReadString(context.currentLine)) {
     FillSendBuffer(context.currentLine, sendBuffer);
     context.linesSent.store(++sent, std::memory_order_relaxed);
     // Acknowledgements that ran ahead (a device that answered a line twice)
     // let this line pass unsent.
     if (context.linesAcked == sent) continue;
-    const TransferResult result = SendLine(context, sendBuffer, sent, silentSends);
+    const TransferResult result = SendLine(context, sendBuffer, sent, silent);
     if (result != TR_SUCCESS) return result;
   }
-  context.Log(u"[END MOTDATA SEND]\n");
+  if (context.imageFile.ReadFailed()) {
+    // The rest of the image cannot be had: the device must not take what it
+    // got so far for the whole image.
+    context.Log(kImageReadErrorEntry);
+    context.FlushLog();
+    return TR_IMAGE_UNREADABLE;
+  }
+  context.Log(kImageSentEntry);
   return TR_SUCCESS;
 }
 
 // Waits for "DOWNLOAD SUCCESS" or "DOWNLOAD ERROR": ten one-second cycles,
-// counted anew after every reply line that carries neither.
+// counted anew after every reply line that carries neither, up to a bound.
 TransferResult AwaitVerdict(UpdateContext& context) {
-  std::uint8_t rcvbuf2[kReplyBufferSize] = {};
-  std::uint8_t chkbuf2[kReplyBufferSize] = {};
-  std::size_t position = 0;
+  ReadBuffer rcvbuf2 = {};
+  ReplyStore chkbuf2;
   bool success = false;
   std::int32_t cycles = 0;
+  std::int32_t allCycles = 0;
   TransferResult verdict = TR_SUCCESS;
 
-  auto logChkbuf2 = [&] {
-    context.Log(u"****[RECIEVE_DATA chkbuf2]****\n");
-    context.LogBytes(chkbuf2, kReplyBytesMax);
-  };
-  // Past 255 bytes the text is no longer kept.
-  auto store = [&](std::uint8_t byte) {
-    if (position < kReplyBytesMax) chkbuf2[position] = byte;
-  };
   auto take = [&](std::uint8_t byte) {
-    if (byte != '\n') {
-      store(byte);
-    } else if (ContainsToken(chkbuf2, "DOWNLOAD SUCCESS")) {
+    if (byte != kLineEndByte) {
+      chkbuf2.Append(byte);
+    } else if (chkbuf2.Holds(kDownloadSuccessToken)) {
+      chkbuf2.SkipLineEnd();
       success = true;
-      logChkbuf2();
-    } else if (ContainsToken(chkbuf2, "DOWNLOAD ERROR")) {
-      logChkbuf2();
+      chkbuf2.Log(context, kChkbuf2Entry);
+    } else if (chkbuf2.Holds(kDownloadErrorToken)) {
+      chkbuf2.Log(context, kChkbuf2Entry);
       verdict = TR_DOWNLOAD_ERROR;
       return false;
     } else {
-      store(byte);
+      chkbuf2.Append(byte);
       cycles = 0;
     }
-    ++position;
     return true;
   };
 
   for (;;) {
     ++cycles;
+    ++allCycles;
     if (success) return TR_SUCCESS;
-    context.Log(u"[WAIT 1SEC]\n");
+    context.Log(kVerdictCycleEntry);
     if (!context.Pause(kVerdictCyclePauseMs)) return Cancelled(context);
     const auto waiting = context.CountWaiting();
     if (!waiting) return PortLost(context);
     if (*waiting > 0) {
-      switch (ReadInPieces(context, *waiting, u"****[RECIEVE_DATA rcvbuf2]****\n", rcvbuf2, take)) {
+      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbuf2Entry, rcvbuf2, take);
+      context.FlushLog();
+      switch (read) {
         case ReadOutcome::kPortFailed: return PortLost(context);
         case ReadOutcome::kStopped: return verdict;
         case ReadOutcome::kAllTaken: break;
       }
     }
     if (cycles >= kVerdictCycles) return success ? TR_SUCCESS : TR_NO_SUCCESS_REPLY;
+    if (allCycles >= kVerdictCyclesMax && !success) {
+      context.Log(kVerdictWaitLimitEntry);
+      return TR_NO_SUCCESS_REPLY;
+    }
   }
 }
 
 // "at\r" then "!!reset\r"; only a refusal of either counts as a failed reset.
 TransferResult ResetDevice(UpdateContext& context) {
   if (!context.Pause(kBeforeResetPauseMs)) return Cancelled(context);
-  context.Log(u"[SEND_!!RESET]\n");
-  static constexpr std::uint8_t kAttention[] = "at\r";
-  static constexpr std::uint8_t kReset[] = "!!reset\r";
-  for (const auto& [command, count] : {std::pair{kAttention, 3u}, std::pair{kReset, 8u}}) {
-    const TransferResult result = context.SendCommand(command, count);
+  context.Log(kResetEntry);
+  for (const DeviceCommand& command : {kAttentionCommand, kResetCommand}) {
+    const TransferResult result = context.SendCommand(command.Bytes(), command.count);
     if (result == TR_CANCELLED) return result;
     if (IsRefusal(result)) {
-      context.Log(u"[AT !!RESET SEND ERROR]\n");
+      context.Log(kResetFailedEntry);
       return TR_RESET_FAILED;
     }
   }

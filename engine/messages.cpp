@@ -1,5 +1,12 @@
 #include "messages.h"
 
+std::u16string ImageRefusedMessage(std::int32_t lineNumber) {
+  if (lineNumber <= 0) return u"MOTファイルにデータがありません。";
+  const std::string digits = std::to_string(lineNumber);
+  return u"MOTファイルが不正です。" + std::u16string(digits.begin(), digits.end()) +
+         u"行目を確認してください。";
+}
+
 const char16_t* ResultMessage(TransferResult result) {
   switch (result) {
     case TR_TIMEOUT: return u"MOTデータ送信エラー タイムアウト";
@@ -13,6 +20,7 @@ const char16_t* ResultMessage(TransferResult result) {
     case TR_ERASE_TIMEOUT: return u"MOTデータ送信エラー Sect Erase処理\u3000タイムアウト";
     case TR_PORT_LOST: return u"MOTデータ送信エラー COMポート切断";
     case TR_CANCELLED: return u"MOTデータ送信エラー 中断されました";
+    case TR_IMAGE_UNREADABLE: return u"MOTデータ送信エラー MOTファイル読込エラー";
     default: return nullptr;
   }
 }

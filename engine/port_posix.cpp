@@ -121,6 +121,13 @@ class PosixSerialPort final : public SerialPort {
     return true;
   }
 
+  bool WaitReceived(std::uint32_t milliseconds) override {
+    // Nothing is taken off the line: poll only says that bytes are there.
+    // A hang-up ends the wait too; ClearErrors then tells it apart.
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(milliseconds)) >= 0 || errno == EINTR;
+  }
+
   bool Write(const std::uint8_t* data, std::uint32_t count) override {
     std::uint32_t done = 0;
     while (done < count) {

@@ -46,6 +46,8 @@ class Win32SerialPort final : public SerialPort {
     return ReadFile(handle_, buffer, count, &got, nullptr) != 0;
   }
 
+  bool WaitReceived(std::uint32_t /*milliseconds*/) override { return true; }
+
   bool Write(const std::uint8_t* data, std::uint32_t count) override {
     DWORD written = 0;
     return WriteFile(handle_, data, count, &written, nullptr) != 0;

@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <string>
 
+// Why a file could not be opened, as far as the system tells.
+enum class FileError {
+  kNone,
+  kNotFound,      // no such file, or a folder on its path is missing
+  kAccessDenied,  // the system refused the access asked for
+  kNotAFile,      // a folder or a device where a file was expected
+  kInUse,         // another program holds it
+  kOther,
+};
+
 class RawFile {
  public:
   enum class Mode {
@@ -21,6 +31,8 @@ class RawFile {
 
   bool Open(const std::u16string& path, Mode mode);
   bool IsOpen() const { return handle_ != kClosed; }
+  // Why the last Open failed; kNone after one that worked.
+  FileError OpenError() const { return openError_; }
   // Bytes read into `buffer`: 0 at the end of the file, -1 on a read error.
   std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size);
   bool Write(const std::uint8_t* data, std::size_t size);
@@ -32,4 +44,5 @@ class RawFile {
  private:
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;  // a HANDLE on Windows, a descriptor elsewhere
+  FileError openError_ = FileError::kNone;
 };

@@ -12,23 +12,42 @@ namespace {
 
 int AsDescriptor(std::intptr_t value) { return static_cast<int>(value); }
 
+FileError FromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return FileError::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileError::kAccessDenied;
+    case EISDIR: return FileError::kNotAFile;
+    case EWOULDBLOCK: return FileError::kInUse;
+    default: return FileError::kOther;
+  }
+}
+
 }  // namespace
 
 bool RawFile::Open(const std::u16string& path, Mode mode) {
   Close();
   const std::string name = ToUtf8(path);
   const int flags = mode == Mode::kReadShared ? O_RDONLY : O_WRONLY | O_CREAT;
+  openError_ = FileError::kNone;
   const int fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  struct stat info;
-  bool usable = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  if (usable && mode == Mode::kCreateExclusive) {
-    // Exclusive among programs that lock, as a Windows share mode of 0 is
-    // among all. Truncate only once the lock is ours, so a log that another
-    // update still holds is left as it is.
-    usable = flock(fd, LOCK_EX | LOCK_NB) == 0 && ftruncate(fd, 0) == 0;
+  if (fd < 0) {
+    openError_ = FromErrno(errno);
+    return false;
   }
-  if (!usable) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    openError_ = FileError::kNotAFile;
+  } else if (mode == Mode::kCreateExclusive &&
+             // Exclusive among programs that lock, as a Windows share mode of
+             // 0 is among all. Truncate only once the lock is ours, so a log
+             // that another update still holds is left as it is.
+             (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0)) {
+    openError_ = FromErrno(errno);
+  }
+  if (openError_ != FileError::kNone) {
     close(fd);
     return false;
   }

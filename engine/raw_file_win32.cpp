@@ -11,6 +11,24 @@ const wchar_t* AsWide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+FileError WhyNotOpened(const std::u16string& path) {
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(AsWide(path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return FileError::kNotAFile;
+  }
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return FileError::kNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return FileError::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileError::kInUse;
+    default: return FileError::kOther;
+  }
+}
+
 }  // namespace
 
 bool RawFile::Open(const std::u16string& path, Mode mode) {
@@ -23,7 +41,11 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
     handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    openError_ = WhyNotOpened(path);
+    return false;
+  }
+  openError_ = FileError::kNone;
   handle_ = reinterpret_cast<std::intptr_t>(handle);
   return true;
 }

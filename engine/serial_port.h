@@ -35,6 +35,11 @@ class SerialPort {
   virtual bool ClearErrors(std::uint32_t& errors, CommStatus& status) = 0;
   // Reads `count` bytes that are already queued; never waits for more.
   virtual bool Read(std::uint8_t* buffer, std::uint32_t count) = 0;
+  // Returns as soon as received bytes are queued, or after `milliseconds`
+  // without any; false when the port itself has failed. Bytes the wait had to
+  // take off the line to see them stay queued for ClearErrors and Read, in
+  // order, so whoever waits never spins and never loses a byte.
+  virtual bool WaitReceived(std::uint32_t milliseconds) = 0;
   // Returns once the driver has taken every byte.
   virtual bool Write(const std::uint8_t* data, std::uint32_t count) = 0;
   virtual void Close() = 0;

@@ -53,13 +53,21 @@ std::string Printable(char c) {
 }  // namespace
 
 RecordCheck CheckRecord(std::string_view line) {
+  if (!line.empty() && line.size() > kLoaderLineMax) {
+    RecordCheck check;
+    check.fault = RecordFault::kTooLong;
+    return check;
+  }
+  return CheckRecordText(line);
+}
+
+RecordCheck CheckRecordText(std::string_view line) {
   RecordCheck check;
   auto fail = [&](RecordFault fault) {
     check.fault = fault;
     return check;
   };
   if (line.empty()) return fail(RecordFault::kEmpty);
-  if (line.size() > kLoaderLineMax) return fail(RecordFault::kTooLong);
   if (line[0] != 'S') return fail(RecordFault::kNoLeadingS);
   if (line.size() < kHeaderChars) return fail(RecordFault::kUnknownType);
   const TypeShape shape = ShapeOf(line[1]);

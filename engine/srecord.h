@@ -48,6 +48,8 @@ struct RecordCheck {
 // Judges one line as stored, without its line end. Hex digits may be upper
 // or lower case.
 RecordCheck CheckRecord(std::string_view line);
+// The same for a record's text alone, whatever its length.
+RecordCheck CheckRecordText(std::string_view line);
 
 // A short English description of a fault, for reports.
 std::string DescribeFault(const RecordCheck& check, std::string_view line);

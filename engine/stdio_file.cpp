@@ -6,7 +6,6 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;   // bytes
-constexpr std::size_t kWriteChunk = 4 * 1024;   // bytes held before they go to disk
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCR = 0x0D;
 constexpr std::uint8_t kLF = 0x0A;
@@ -21,8 +20,11 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
   readFailed_ = false;
   writeFailed_ = false;
   writing_ = mode == OpenMode::kCreateWrite;
-  return file_.Open(path, mode == OpenMode::kRead ? RawFile::Mode::kReadShared
-                                                  : RawFile::Mode::kCreateExclusive);
+  pendingBytes_.store(0);
+  const bool opened = file_.Open(path, mode == OpenMode::kRead ? RawFile::Mode::kReadShared
+                                                               : RawFile::Mode::kCreateExclusive);
+  writable_.store(opened && writing_);
+  return opened;
 }
 
 // Keeps the unread bytes and appends the next chunk of the file after them.
@@ -45,7 +47,12 @@ bool CStdioFile::Refill() {
 bool CStdioFile::ReadString(std::u16string& line) {
   line.clear();
   for (;;) {
-    if (position_ == buffer_.size() && !Refill()) return !line.empty();
+    if (position_ == buffer_.size() && !Refill()) {
+      // A line cut short by a read error is no line: it must never be sent
+      // as if it were whole.
+      if (readFailed_) line.clear();
+      return !line.empty();
+    }
     // Take the plain bytes of the line in one go.
     const std::uint8_t* const begin = buffer_.data() + position_;
     const std::uint8_t* const end = buffer_.data() + buffer_.size();
@@ -84,24 +91,53 @@ bool CStdioFile::SeekToBegin() {
 }
 
 void CStdioFile::WriteString(const std::u16string& text) {
+  std::size_t filled = pendingBytes_.load(std::memory_order_relaxed);
+  auto put = [&](std::uint8_t byte) {
+    if (filled == pending_.size()) {
+      pendingBytes_.store(filled, std::memory_order_release);
+      Flush();
+      filled = 0;
+    }
+    pending_[filled++] = byte;
+  };
   for (const char16_t c : text) {
     if (c > 0xFF) break;
-    if (c == u'\n') buffer_.push_back(kCR);
-    buffer_.push_back(static_cast<std::uint8_t>(c));
+    if (c == u'\n') put(kCR);
+    put(static_cast<std::uint8_t>(c));
   }
-  if (buffer_.size() >= kWriteChunk) Flush();
+  // The entry is whole: from now on an emergency write may take it.
+  pendingBytes_.store(filled, std::memory_order_release);
 }
 
 void CStdioFile::Flush() {
-  if (!buffer_.empty() && file_.IsOpen() && !file_.Write(buffer_.data(), buffer_.size())) {
-    writeFailed_ = true;
-  }
-  buffer_.clear();
+  if (!writing_) return;
+  bool idle = false;
+  // Taken for good by an emergency write: the program is ending.
+  if (!flushing_.compare_exchange_strong(idle, true)) return;
+  const std::size_t filled = pendingBytes_.load(std::memory_order_relaxed);
+  if (filled > 0 && file_.IsOpen() && !file_.Write(pending_.data(), filled)) writeFailed_ = true;
+  pendingBytes_.store(0, std::memory_order_relaxed);
+  flushing_.store(false);
+}
+
+void CStdioFile::FlushFromSignal() {
+  bool idle = false;
+  if (!flushing_.compare_exchange_strong(idle, true) || !writable_.load()) return;
+  const std::size_t filled = pendingBytes_.load(std::memory_order_acquire);
+  if (filled > 0) file_.Write(pending_.data(), filled);
+  // flushing_ stays set: nothing is written after this.
 }
 
 void CStdioFile::Close() {
   if (!file_.IsOpen()) return;
-  if (writing_) Flush();
+  if (writing_) {
+    Flush();
+    bool idle = false;
+    // An emergency write has taken the file: the program is ending with it.
+    if (!flushing_.compare_exchange_strong(idle, true)) return;
+    writable_.store(false);
+    flushing_.store(false);
+  }
   buffer_.clear();
   position_ = 0;
   file_.Close();

@@ -3,6 +3,8 @@
 // as CR LF. The same rules on every platform; no C runtime text mode.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,10 +24,14 @@ class CStdioFile {
   // kCreateWrite: created or emptied, and held exclusively while open.
   bool Open(const std::u16string& path, OpenMode mode);
   bool IsOpen() const { return file_.IsOpen(); }
+  // Open for writing; safe to ask from another thread.
+  bool IsWritable() const { return writable_.load(); }
+  FileError OpenError() const { return file_.OpenError(); }
 
   // The next line without its LF, each byte as the character of the same code.
   // CR LF reads as LF, a lone CR stays, and Ctrl-Z ends the file. False when
-  // not a single character was left; `line` is then empty.
+  // not a single character was left, or when a read error cut the line
+  // short (ReadFailed tells which); `line` is then empty.
   bool ReadString(std::u16string& line);
   bool SeekToBegin();
   // True once a read failed for another reason than the end of the file.
@@ -36,16 +42,28 @@ class CStdioFile {
   // write loses its bytes and is remembered, never thrown.
   void WriteString(const std::u16string& text);
   bool WriteFailed() const { return writeFailed_; }
+  // Puts the buffered bytes on disk.
+  void Flush();
+  // Puts the whole entries buffered so far on disk and stops all writing:
+  // for a program about to end from a signal handler or a console event,
+  // while another thread may be writing. Uses only atomics and one write.
+  void FlushFromSignal();
 
   // Flushes what is buffered and closes. Closing a closed file does nothing.
   void Close();
 
  private:
   bool Refill();
-  void Flush();
+
+  static constexpr std::size_t kWriteChunk = 4 * 1024;  // bytes held before they go to disk
 
   RawFile file_;
-  std::vector<std::uint8_t> buffer_;  // read-ahead, or bytes not yet written
+  std::vector<std::uint8_t> buffer_;  // read-ahead
+  // Bytes not yet written, the first pendingBytes_ of them whole entries.
+  std::array<std::uint8_t, kWriteChunk> pending_{};
+  std::atomic<std::size_t> pendingBytes_{0};
+  std::atomic<bool> flushing_{false};  // a write of pending_ is under way
+  std::atomic<bool> writable_{false};
   std::size_t position_ = 0;          // next unread byte of buffer_
   bool writing_ = false;
   bool atEnd_ = false;                // end of the file or a Ctrl-Z was met

@@ -21,6 +21,9 @@ constexpr TransferResult TR_ERASE_TIMEOUT = 7;
 constexpr TransferResult TR_PORT_LOST = 9;
 // The operator stopped the update (the command line's Ctrl-C).
 constexpr TransferResult TR_CANCELLED = 10;
+// The image could not be read to its end while it was being sent; no line
+// was sent cut short.
+constexpr TransferResult TR_IMAGE_UNREADABLE = 11;
 
 // A download-mode or reset command counts as refused only on these; every
 // answer the device gave, even an error line, counts as accepted.

@@ -1,6 +1,8 @@
 #include "update_context.h"
 
 #include "code_page.h"
+#include "protocol.h"
+#include "text.h"
 
 UpdateContext updateContext;
 std::atomic<TransferResult> transferResult{TR_TIMEOUT};
@@ -8,23 +10,41 @@ WorkerThread workerThread;
 
 UpdateContext::UpdateContext() : portHandle(MakeSystemSerialPort()), clock(&SystemClock()) {}
 
-bool UpdateContext::PrepareFiles(std::u16string path, std::uint8_t chosen) {
+PrepareResult UpdateContext::Prepare(std::u16string path, std::uint8_t chosen) {
   totalLines.store(0, std::memory_order_relaxed);
   linesAcked = 0;
-  if (chosen == 0) return false;
-  if (!imageFile.Open(path, CStdioFile::OpenMode::kRead)) return false;
+  imageCheck.Reset();
+  if (chosen == 0) return PrepareResult::kNoImageChosen;
+  if (!imageFile.Open(path, CStdioFile::OpenMode::kRead)) return PrepareResult::kImageUnreadable;
 
+  // One pass counts the lines and checks them, with the reader that sends
+  // them, before any byte goes to the device.
   std::int32_t lines = 0;
-  while (imageFile.ReadString(currentLine)) ++lines;
+  while (imageFile.ReadString(currentLine)) {
+    ++lines;
+    imageCheck.AddLine(currentLine);
+  }
+  imageCheck.Finish(imageFile.ReadFailed());
   totalLines.store(lines, std::memory_order_relaxed);
-  imageFile.SeekToBegin();
+  if (imageFile.ReadFailed() || !imageFile.SeekToBegin()) {
+    imageFile.Close();
+    return PrepareResult::kImageUnreadable;
+  }
 
   if (!logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite)) {
     imageFile.Close();
-    return false;
+    return PrepareResult::kLogNotCreated;
   }
-  Log(u"****[LOG START]****\n");
-  return true;
+  Log(kLogStartEntry);
+  const ImageProblem* refusal = imageCheck.Refusal();
+  if (refuseBadImage && refusal != nullptr) {
+    Log(kImageRefusedEntry);
+    Log(FromUtf8("line " + std::to_string(refusal->lineNumber) + ": " + refusal->text + "\n"));
+    logFile.Close();
+    imageFile.Close();
+    return PrepareResult::kImageRefused;
+  }
+  return PrepareResult::kPrepared;
 }
 
 bool UpdateContext::OpenPort(std::u16string name) {
@@ -46,6 +66,10 @@ bool UpdateContext::WritePort(const std::uint8_t* data, std::uint32_t count) {
 }
 
 void UpdateContext::ClosePort() { portHandle->Close(); }
+
+bool UpdateContext::WaitReceived(std::uint32_t milliseconds) {
+  return portHandle->WaitReceived(milliseconds);
+}
 
 void UpdateContext::LogBytes(const std::uint8_t* bytes, std::size_t limit) {
   Log(AnsiBytesToText(bytes, limit));

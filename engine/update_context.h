@@ -10,6 +10,7 @@
 #include <string>
 
 #include "clock.h"
+#include "image_check.h"
 #include "serial_port.h"
 #include "stdio_file.h"
 #include "transfer_result.h"
@@ -18,6 +19,15 @@
 // Name of the transfer log, in the current directory.
 inline constexpr char16_t kLogFileName[] = u"Lintor_Log.txt";
 
+// How the preparation of an update's files ended.
+enum class PrepareResult {
+  kPrepared,         // image open at its first byte, lines counted, a fresh log
+  kNoImageChosen,    // nothing opened, no log made
+  kImageUnreadable,  // cannot be opened or read to its end; no log made
+  kImageRefused,     // no loader takes it: the log, closed again, says where
+  kLogNotCreated,    // the image was closed again
+};
+
 class UpdateContext {
  public:
   UpdateContext();
@@ -25,10 +35,15 @@ class UpdateContext {
   UpdateContext(const UpdateContext&) = delete;
   UpdateContext& operator=(const UpdateContext&) = delete;
 
-  // Opens the image at its first byte, counts its lines into totalLines and
-  // creates a fresh log with its first entry. False (nothing left open) when
-  // no image was chosen, it cannot be opened, or the log cannot be created.
-  bool PrepareFiles(std::u16string path, std::uint8_t chosen);
+  // Opens the image at its first byte, counts its lines into totalLines,
+  // checks them into imageCheck, and creates a fresh log with its first
+  // entry. False (nothing left open) when no image was chosen, it cannot be
+  // read, the device could not take it, or the log cannot be created.
+  bool PrepareFiles(std::u16string path, std::uint8_t chosen) {
+    return Prepare(std::move(path), chosen) == PrepareResult::kPrepared;
+  }
+  // The same, with the cause of a failure.
+  PrepareResult Prepare(std::u16string path, std::uint8_t chosen);
 
   // The port operations. OpenPort opens the named port at 115200 8N1.
   bool OpenPort(std::u16string name);
@@ -38,6 +53,8 @@ class UpdateContext {
   bool ReadWaiting(std::uint8_t* buffer, std::uint32_t count);
   bool WritePort(const std::uint8_t* data, std::uint32_t count);
   void ClosePort();
+  // Waits up to `milliseconds` for received bytes; false when the port failed.
+  bool WaitReceived(std::uint32_t milliseconds);
 
   // Sends one command or image line and classifies the device's answer.
   // `payload` holds at least `count` bytes and a zero byte after its text.
@@ -47,6 +64,8 @@ class UpdateContext {
   // (at most `limit`) through the host's code page.
   void Log(const std::u16string& entry) { logFile.WriteString(entry); }
   void LogBytes(const std::uint8_t* bytes, std::size_t limit);
+  // Puts what the log holds on disk; each exchange ends with it.
+  void FlushLog() { logFile.Flush(); }
 
   // Every protocol pause. False when the operator asked to stop meanwhile.
   bool Pause(std::uint32_t milliseconds);
@@ -67,6 +86,12 @@ class UpdateContext {
   std::int32_t linesAcked = 0;  // handed between threads by their order only
   CommStatus commStatus;
   std::uint32_t commErrors = 0;
+
+  // What the start's check found in the image; and whether an image that no
+  // loader takes is refused (a loader that takes more than S-records may be
+  // sent any image as it is).
+  ImageCheck imageCheck;
+  bool refuseBadImage = true;
 
   Clock* clock;                            // every protocol pause goes here
   // Set from a signal or another thread; the front end that sets it owns it,

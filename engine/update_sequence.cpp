@@ -1,44 +1,71 @@
 #include "update_sequence.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <thread>
 
 #include "messages.h"
+#include "protocol.h"
 #include "update_context.h"
 
 namespace {
 
-constexpr std::uint8_t kAttention[] = "at\r";
-constexpr std::uint8_t kDownloadMode[] = "!!download2cf\r";
+StartOutcome ForPrepare(PrepareResult result) {
+  switch (result) {
+    case PrepareResult::kPrepared: return StartOutcome::kReady;
+    case PrepareResult::kNoImageChosen: return StartOutcome::kNoImageChosen;
+    case PrepareResult::kImageUnreadable: return StartOutcome::kImageUnreadable;
+    case PrepareResult::kImageRefused: return StartOutcome::kImageRefused;
+    case PrepareResult::kLogNotCreated: return StartOutcome::kLogNotCreated;
+  }
+  return StartOutcome::kImageUnreadable;
+}
+
+// Closes the log and then the image, deleting the log when `removeLog`.
+// False when a log that should go could not be deleted.
+bool CloseUpdateFiles(bool removeLog) {
+  UpdateContext& context = updateContext;
+  context.logFile.Close();
+  const bool removed = !removeLog || CFile::Remove(kLogFileName);
+  context.imageFile.Close();
+  return removed;
+}
 
 }  // namespace
 
-const char16_t* StartFailureMessage(StartOutcome outcome) {
+std::u16string StartFailureMessage(StartOutcome outcome) {
   switch (outcome) {
-    case StartOutcome::kFilesNotPrepared: return kNoImageChosenMessage;
+    case StartOutcome::kNoImageChosen:
+    case StartOutcome::kImageUnreadable:
+    case StartOutcome::kLogNotCreated: return kNoImageChosenMessage;
+    case StartOutcome::kImageRefused: {
+      const ImageProblem* refusal = updateContext.imageCheck.Refusal();
+      return ImageRefusedMessage(refusal != nullptr ? refusal->lineNumber : 0);
+    }
+    case StartOutcome::kPortNotChosen:
     case StartOutcome::kPortNotOpened: return kPortNotOpenedMessage;
     case StartOutcome::kCommandRefused: return kCommandSendErrorMessage;
+    case StartOutcome::kCancelled: return ResultMessage(TR_CANCELLED);
     case StartOutcome::kReady: break;
   }
-  return nullptr;
+  return {};
 }
 
 StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& choosePort) {
   UpdateContext& context = updateContext;
-  if (!context.PrepareFiles(context.imagePath, context.imageChosen)) {
-    return StartOutcome::kFilesNotPrepared;
-  }
-  if (!choosePort(context.portName) || !context.OpenPort(context.portName)) {
+  const PrepareResult prepared = context.Prepare(context.imagePath, context.imageChosen);
+  if (prepared != PrepareResult::kPrepared) return ForPrepare(prepared);
+  const bool chosen = choosePort(context.portName);
+  if (!chosen || !context.OpenPort(context.portName)) {
     context.logFile.Close();
     context.imageFile.Close();
-    return StartOutcome::kPortNotOpened;
+    return chosen ? StartOutcome::kPortNotOpened : StartOutcome::kPortNotChosen;
   }
-  for (const auto& [command, count] :
-       {std::pair{kAttention, sizeof kAttention - 1}, std::pair{kDownloadMode, sizeof kDownloadMode - 1}}) {
-    if (IsRefusal(context.SendCommand(command, static_cast<std::uint32_t>(count)))) {
+  for (const DeviceCommand& command : {kAttentionCommand, kDownloadModeCommand}) {
+    if (IsRefusal(context.SendCommand(command.Bytes(), command.count))) {
       context.imageFile.Close();
       context.ClosePort();
       context.logFile.Close();
-      return StartOutcome::kCommandRefused;
+      return context.CancelRequested() ? StartOutcome::kCancelled : StartOutcome::kCommandRefused;
     }
   }
   return StartOutcome::kReady;
@@ -47,7 +74,7 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
 bool BeginTransfer() {
   transferResult.store(TR_TIMEOUT, std::memory_order_relaxed);
   if (workerThread.Start()) return true;
-  updateContext.Log(u"[TRANSFER THREAD NOT STARTED]\n");
+  updateContext.Log(kThreadNotStartedEntry);
   return false;
 }
 
@@ -58,10 +85,29 @@ bool TransferHasEnded() {
   return true;
 }
 
-bool CloseUpdateFiles(TransferResult result) {
-  UpdateContext& context = updateContext;
-  context.logFile.Close();
-  const bool removed = result != TR_SUCCESS || CFile::Remove(kLogFileName);
-  context.imageFile.Close();
-  return removed;
+void SuperviseTransfer(std::chrono::milliseconds period, const std::function<void()>& tick) {
+  auto next = std::chrono::steady_clock::now() + period;
+  while (!TransferHasEnded()) {
+    std::this_thread::sleep_until(next);
+    // A loop that fell behind (the machine slept) starts its ticks afresh.
+    next = std::max(next + period, std::chrono::steady_clock::now());
+    if (tick) tick();
+  }
+}
+
+void AbandonTransfer(const std::function<void()>& tell) {
+  updateContext.ClosePort();
+  if (tell) tell();
+  // Nothing was sent: the log stays for inspection like after any failure.
+  CloseUpdateFiles(false);
+}
+
+TransferEnd FinishTransfer(const std::function<void(TransferResult)>& show) {
+  const TransferResult result = transferResult.load(std::memory_order_relaxed);
+  // The port is closed already; the result shows before the files close.
+  if (show) show(result);
+  const bool success = result == TR_SUCCESS;
+  const bool removed = CloseUpdateFiles(success);
+  return TransferEnd{result, !success || !removed, success && !removed,
+                     updateContext.logFile.WriteFailed()};
 }

@@ -1,21 +1,30 @@
 // The order of one whole update, written once for every front end: what is
-// opened and closed when, around the transfer that runs on the worker thread.
+// opened and closed when, around the transfer that runs on the worker
+// thread, and the two ways an update ends once its start is ready.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "transfer_result.h"
 
 enum class StartOutcome {
-  kReady,             // files, port and download mode ready; nothing was closed
-  kFilesNotPrepared,  // no image chosen, image unreadable, or the log not creatable
-  kPortNotOpened,     // no port chosen, or it cannot be opened; files closed again
-  kCommandRefused,    // a download-mode command was refused; all closed again
+  kReady,            // files, port and download mode ready; nothing was closed
+  kNoImageChosen,    // nothing opened, no log
+  kImageUnreadable,  // the image cannot be opened or read to its end; no log
+  kImageRefused,     // no loader takes the image; the log says where, closed
+  kLogNotCreated,    // the image closed again
+  kPortNotChosen,    // the files closed again, the log kept
+  kPortNotOpened,    // the files closed again, the log kept
+  kCommandRefused,   // a download-mode command was refused; all closed again
+  kCancelled,        // the operator stopped the start; all closed again
 };
 
-// The message for a failed start; null for kReady.
-const char16_t* StartFailureMessage(StartOutcome outcome);
+// The windows' message for a failed start; empty for kReady. The windows
+// show one message for every failure to prepare the files but a refused
+// image, and one for a port not chosen or not opened.
+std::u16string StartFailureMessage(StartOutcome outcome);
 
 // Prepares the image and the log, opens the port and puts the device into
 // download mode, on the calling thread. `choosePort` is asked for the port
@@ -23,15 +32,30 @@ const char16_t* StartFailureMessage(StartOutcome outcome);
 // failure closes what this opened before it returns.
 StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& choosePort);
 
-// Starts the worker on a prepared update. False when no thread could be made:
-// the caller then closes the port, tells the operator and calls CloseUpdateFiles.
+// Starts the worker on a prepared update. False when no thread could be
+// made: the caller then ends the update with AbandonTransfer.
 bool BeginTransfer();
 
 // Polls the worker without waiting. Once it has ended: releases its handle and
 // closes the port, and returns true; transferResult is then final.
 bool TransferHasEnded();
 
-// The last step, after the operator has seen the result: closes the log,
-// deletes it after a success, and closes the image. False when a log that
-// should go could not be deleted; the image is closed all the same.
-bool CloseUpdateFiles(TransferResult result);
+// Waits on the calling thread until the worker has ended, running `tick`
+// every `period` meanwhile; TransferHasEnded has then closed the port.
+void SuperviseTransfer(std::chrono::milliseconds period, const std::function<void()>& tick);
+
+// Ends a ready update whose worker could not be started: closes the port,
+// lets `tell` inform the operator, then closes the files; the log is kept.
+void AbandonTransfer(const std::function<void()>& tell);
+
+struct TransferEnd {
+  TransferResult result;
+  bool logKept;             // the log is on disk: after a failure, or a deletion that failed
+  bool logDeletionFailed;   // a success whose log could not be deleted
+  bool logIncomplete;       // an entry could not be written
+};
+
+// Ends an update whose worker has ended (after TransferHasEnded, so the port
+// is closed): `show` presents the result to the operator, then the log is
+// closed, and deleted after a success, and the image is closed.
+TransferEnd FinishTransfer(const std::function<void(TransferResult)>& show);

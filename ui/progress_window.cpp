@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr UINT kProgressPeriodMs = 100;
 // Posted at creation when no worker could be started, so the operator hears
 // of it once the window is up rather than while it is still being built.
 constexpr UINT WM_TRANSFER_NOT_STARTED = WM_APP + 1;
@@ -97,27 +96,23 @@ void PROGRES::OnProgressTick() {
 
   if (!TransferHasEnded()) return;
   KillTimer(IDT_PROGRESS);
-  const TransferResult result = transferResult.load(std::memory_order_relaxed);
-  ShowResult(result);
+  const TransferEnd end = FinishTransfer([this](TransferResult result) { ShowResult(*this, result); });
   // A log that could not be deleted is reported, and the rest still runs:
-  // the image is closed by CloseUpdateFiles whatever happened to the log.
-  if (!CloseUpdateFiles(result)) AfxMessageBox(kLogNotDeletedMessage, MB_OK, 0);
+  // the image is closed whatever happened to the log.
+  if (end.logDeletionFailed) AfxMessageBox(kLogNotDeletedMessage, MB_OK, 0);
   EndSupervision();
 }
 
 void PROGRES::OnTransferNotStarted() {
-  updateContext.ClosePort();
-  AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0);
-  // Nothing was sent: the log stays for inspection like after any failure.
-  CloseUpdateFiles(TR_TIMEOUT);
+  AbandonTransfer([] { AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0); });
   EndSupervision();
 }
 
-void PROGRES::ShowResult(TransferResult result) {
+void PROGRES::ShowResult(CWnd& owner, TransferResult result) {
   const char16_t* text = ResultMessage(result);
   if (text == nullptr) return;
   if (result == TR_SUCCESS) {
-    MessageBox(text, kSuccessCaption, MB_OK);
+    owner.MessageBox(text, kSuccessCaption, MB_OK);
   } else {
     AfxMessageBox(text, MB_OK, 0);
   }

@@ -10,6 +10,11 @@
 
 class PROGRES : public CDialog {
  public:
+  static constexpr UINT kProgressPeriodMs = 100;
+  // The box for a transfer's result, or none for a code without a text. The
+  // success box belongs to `owner`; the others are the application's.
+  static void ShowResult(CWnd& owner, TransferResult result);
+
   // Starts the worker; false when no thread could be made. Tests put their
   // own here to see the window handle that case.
   using TransferStarter = bool (*)();
@@ -26,7 +31,6 @@ class PROGRES : public CDialog {
   void OnCreate();
   void OnProgressTick();
   void OnTransferNotStarted();
-  void ShowResult(TransferResult result);
   void EndSupervision();
 
   CProgressCtrl m_progressBar;

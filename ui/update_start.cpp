@@ -19,11 +19,17 @@ void RunUpdateStart(CWnd& window, CComboBox& portList) {
     return;
   }
   PROGRES progress;
-  if (progress.DoModal() == -1 && !workerThread) {
-    // The window could not even be made, so no worker ran and nobody else
-    // will close what the start opened.
-    updateContext.ClosePort();
-    AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0);
-    CloseUpdateFiles(TR_TIMEOUT);
+  if (progress.DoModal() != -1) return;
+  // The window could not be made, so nobody supervises the update: end it
+  // here, as the window would have.
+  if (!workerThread) {
+    AbandonTransfer([] { AfxMessageBox(kTransferNotStartedMessage, MB_OK, 0); });
+    return;
   }
+  // A worker started while the window was being made: without a window to
+  // show its progress it is stopped, and its end is reported as usual.
+  updateContext.cancelRequested = true;
+  while (!TransferHasEnded()) Sleep(PROGRES::kProgressPeriodMs);
+  updateContext.cancelRequested = false;
+  FinishTransfer([&window](TransferResult result) { PROGRES::ShowResult(window, result); });
 }

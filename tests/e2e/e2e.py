@@ -65,6 +65,23 @@ def literal(*lines: str) -> Callable[[List[str]], List[str]]:
     return lambda _: list(lines)
 
 
+def raw(data: bytes) -> Callable[[List[str]], List[str]]:
+    """A file of exactly these bytes, whatever the sample holds."""
+    return lambda _: [data.decode("latin-1")]
+
+
+def binary() -> bytes:
+    state, out = 0xC0FFEE, bytearray()
+    for _ in range(8192):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        out.append(state >> 24)
+    return bytes(out)
+
+
+ELF = b"\x7fELF\x02\x01\x01" + bytes(9) + b"\x02\x00\x3e\x00\x01\x00\x00\x00" + binary()
+REFUSED = "MOTファイルが不正です。"
+
+
 # --- the table --------------------------------------------------------------
 
 @dataclasses.dataclass
@@ -81,6 +98,11 @@ class Case:
     image_complete: bool = False        # the device took exactly the image sent
     interrupt_on: Optional[str] = None  # devsim report to wait for, then Ctrl-C
     device_ends_itself: bool = False
+    # Signals sent to lintor-cli once interrupt_on is seen, back to back;
+    # "KILL" ends it outright.
+    signals: List[str] = dataclasses.field(default_factory=lambda: ["INT"])
+    device_untouched: bool = False      # the host never opened the device's line
+    cli_args: List[str] = dataclasses.field(default_factory=list)
     output_has: List[str] = dataclasses.field(default_factory=list)
     slow: bool = False
     timeout: int = 90                   # seconds; only to catch a hang
@@ -97,13 +119,30 @@ CASES = [
          log="deleted", image_complete=True),
     Case("reset_unanswered", 12, RESET_FAILED, devsim=["--ignore", "reset"],
          log_has=["[SEND_!!RESET]", "[AT !!RESET SEND ERROR]"]),
-    Case("sum_error", 13, SUM_ERROR, image=with_line(5, wrong_checksum),
-         log_has=["SUM ERROR"]),
+    Case("sum_error", 13, SUM_ERROR, devsim=["--sum-error-at", "5"], log_has=["SUM ERROR"]),
     Case("error_answer", 14, ERROR, devsim=["--error-at", "5"], log_has=["ERROR"]),
     Case("download_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
          log_has=["[END MOTDATA SEND]", "DOWNLOAD ERROR"]),
+    # Sent as it is on purpose: the loader takes the line with a "." and
+    # judges the whole image bad.
     Case("download_error_bad_line", 15, DOWNLOAD_ERROR, image=with_line(100, not_a_record),
-         log_has=["DOWNLOAD ERROR"]),
+         cli_args=["--send-as-is"], log_has=["DOWNLOAD ERROR"]),
+    # Files no loader takes: refused before a byte reaches the device, the
+    # log saying why.
+    Case("refused_empty_image", 2, "MOTファイルにデータがありません。", image=literal(),
+         device_untouched=True, log_has=["[IMAGE REFUSED]", "the image has no lines"],
+         output_has=["image.mot:0: the image has no lines"]),
+    Case("refused_binary_image", 2, REFUSED + "1行目を確認してください。", image=raw(binary()),
+         device_untouched=True, log_has=["[IMAGE REFUSED]", "binary content"]),
+    Case("refused_elf_image", 2, REFUSED + "1行目を確認してください。", image=raw(ELF),
+         device_untouched=True, log_has=["[IMAGE REFUSED]", "byte 0x7F at column 1"]),
+    Case("refused_bad_checksum", 2, REFUSED + "5行目を確認してください。",
+         image=with_line(5, wrong_checksum), device_untouched=True,
+         log_has=["[IMAGE REFUSED]", "line 5: checksum"], output_has=["image.mot:5: checksum"]),
+    # What a loader might still take is only warned about; this one, strict,
+    # does not take the blank line.
+    Case("warned_blank_line", 15, DOWNLOAD_ERROR, image=with_line(3, lambda line: line + "\n"),
+         output_has=["image.mot:4: warning: empty line"], log_has=["DOWNLOAD ERROR"]),
     Case("no_verdict", 16, NO_SUCCESS_REPLY, devsim=["--no-verdict"],
          log_has=["[END MOTDATA SEND]", "[WAIT 1SEC]"]),
     # A verdict within the host's pause after the short last line is read as
@@ -118,6 +157,19 @@ CASES = [
          log_has=["[CANCELLED]"]),
     Case("ctrl_c_before_download", 130, CANCELLED, devsim=["--ignore", "at"],
          interrupt_on="host opened the line", log_has=["[CANCELLED]"]),
+    # Other ways to be stopped end the update as Ctrl-C does; the status
+    # tells which signal.
+    Case("sigterm", 143, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
+         signals=["TERM"], log_has=["[RCV Sect Erase]", "[CANCELLED]"]),
+    Case("sighup", 129, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
+         signals=["HUP"], log_has=["[RCV Sect Erase]", "[CANCELLED]"]),
+    # A second Ctrl-C ends the program at once, with what the log buffered:
+    # the erase notice of the exchange under way is there.
+    Case("double_ctrl_c", 130, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
+         signals=["INT", "INT"], log_has=["UPDATE READY", "[RCV Sect Erase]"]),
+    # Killed outright: every finished exchange is on disk.
+    Case("sigkill", -9, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
+         signals=["KILL"], log_has=["****[LOG START]****", "UPDATE READY"]),
     Case("download_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "download"],
          log_has=["[INTERVAL OVER]"]),
     Case("port_missing", 3, PORT_NOT_OPENED, devsim=None),
@@ -149,16 +201,19 @@ CASES = [
              "S1130050285F245F2212226A000424290008237C",     # count
              "S107006012345\r6C",                            # lone CR kept in the line
          ),
+         # The loader ends a record at every CR: line 10 is two records.
          output_has=[":3: checksum 2A is wrong, the record calls for 1A",
                      ":4: not a hex digit at column 10: 'G'",
-                     ":5: line too long: 290 characters, a loader takes at most 253",
-                     ":6: empty line",
-                     ":7: not an S-record: the line does not start with 'S'",
-                     ":8: unknown record type S4",
+                     ":5: warning: line too long: 290 characters, a loader takes at most 253",
+                     ":5: byte count does not match the length of the line",
+                     ":6: warning: empty line",
+                     ":7: warning: not an S-record: the line does not start with 'S'",
+                     ":8: warning: unknown record type S4",
                      ":9: byte count does not match the length of the line",
-                     ":10: not a hex digit at column 14: \\r",
-                     ":10: the image ends without a termination record (S7, S8 or S9)",
-                     "9 problems in 10 lines"]),
+                     ":10: odd number of hex digits",
+                     ":10: warning: not an S-record: the line does not start with 'S'",
+                     ":10: warning: the image ends without a termination record (S7, S8 or S9)",
+                     "11 problems in 10 lines; an update refuses this image"]),
     Case("check_after_termination", 1, command="check", devsim=None, log="absent",
          image=literal(
              "S1130000285F245F2212226A000424290008237C2A",
@@ -166,9 +221,9 @@ CASES = [
              "S9030000FC",
              "S1130010285F245F2212226A000424290008237C1A",
          ),
-         output_has=[":2: count record says 2 data records, 1 came before it",
-                     ":4: line after the termination record of line 3",
-                     "2 problems in 4 lines"]),
+         output_has=[":2: warning: count record says 2 data records, 1 came before it",
+                     ":4: warning: line after the termination record of line 3",
+                     "2 problems in 4 lines; a loader might still take it"]),
     Case("check_image_missing", 2, command="check", image=None, devsim=None, log="absent"),
 ]
 
@@ -210,7 +265,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         elif case.command == "usage":
             command = [args.cli, tty]
         else:
-            command = [args.cli, tty, image]
+            command = [args.cli] + case.cli_args + [tty, image]
         stdout_path = os.path.join(work, "cli.out")
         with open(stdout_path, "w") as out:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
@@ -218,7 +273,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             if case.interrupt_on:
                 wait_until(lambda: "devsim: " + case.interrupt_on in read_text(devsim_out)
                            or cli.poll() is not None, case.timeout, case.interrupt_on)
-                os.kill(cli.pid, signal.SIGINT)
+                for name in case.signals:
+                    os.kill(cli.pid, getattr(signal, "SIG" + name))
             try:
                 status = cli.wait(case.timeout)
             except subprocess.TimeoutExpired:
@@ -234,6 +290,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             sys.stdout.write("--- devsim\n" + read_text(devsim_out))
 
     problems = []
+    if case.device_untouched and "host opened the line" in read_text(devsim_out):
+        problems.append("the device's line was opened")
     if device is not None:
         if case.device_ends_itself != ended_by_itself:
             problems.append("devsim %s by itself" % ("did not end" if case.device_ends_itself
@@ -252,7 +310,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
     if case.log == "kept":
         if not log_exists:
             problems.append("the log was not kept")
-        elif "log kept: " + log not in output:
+        elif "log kept: " + log not in output and case.text is not None:
             problems.append("the kept log's path was not printed")
         log_text = read_text(log)
         for expected in case.log_has:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnsw
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Answers that complete nothing: the scan polls a million times back to back.
-TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterAMillionPolls) {
+TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimit) {
   const std::string answers[] = {
       "",
       "ERROR",  // no line end
@@ -152,9 +153,13 @@ TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterAMillionPolls)
   for (const auto& answer : answers) {
     port->polls = 0;
     AnswerWith(answer);
-    EXPECT_EQ(Send("S9030000FC\r"), TR_TIMEOUT) << answer;
-    // A million empty polls after the one that read the answer.
-    EXPECT_EQ(port->polls, answer.empty() ? 1'000'000u : 1'000'001u) << answer;
+    const std::uint64_t sent = clock.NowMicros();
+    EXPECT_EQ(Send("S1130000285F245F\r"), TR_TIMEOUT) << answer;
+    const std::uint64_t waited = clock.NowMicros() - sent;
+    EXPECT_GE(waited, kSilenceLimitMicros) << answer;
+    EXPECT_LT(waited, kSilenceLimitMicros + 1'000) << answer;
+    // The silence is waited out on the port, not polled away.
+    EXPECT_LE(port->polls, kSilenceLimitMicros / 1000 / kWaitSliceMs + 2) << answer;
   }
 }
 
@@ -253,9 +258,29 @@ TEST_F(CommandExchangeTest, BurstLongerThanABufferIsReadInPiecesAndLoggedWhole) 
   EXPECT_NE(LogContents().find(burst.substr(9'000, 255)), std::string::npos);
 }
 
-TEST_F(CommandExchangeTest, AnswerTextBeyond255BytesIsNoLongerSeen) {
-  AnswerWith(std::string(300, 'x') + "SUM ERROR\r\n");
-  EXPECT_EQ(Send("S1130000\r"), TR_TIMEOUT);
+TEST_F(CommandExchangeTest, AnswerBehindAnyAmountOfTextIsSeen) {
+  std::string status;
+  while (status.size() < 1024) status += "flash page programmed, verify pass\r\n";
+  struct Case {
+    std::string payload;
+    std::string answer;
+    TransferResult result;
+  };
+  const Case cases[] = {
+      {"!!download2cf\r", status + "UPDATE READY\r\n", TR_SUCCESS},
+      {"S1130000\r", status + "SUM ERROR\r\n", TR_SUM_ERROR},
+      {"S1130000\r", std::string(300, 'x') + "SUM ERROR\r\n", TR_SUM_ERROR},  // one long line
+      {"at\r", status + "OK\r\n", TR_SUCCESS},
+  };
+  for (const auto& c : cases) {
+    AnswerWith(c.answer);
+    EXPECT_EQ(Send(c.payload), c.result) << c.answer.substr(c.answer.size() - 20);
+  }
+}
+
+TEST_F(CommandExchangeTest, AZeroByteStillHidesTheRestOfItsLine) {
+  AnswerWith(std::string("x\0SUM ERROR\r\n", 14));
+  EXPECT_EQ(Send("S1130000285F245F\r"), TR_TIMEOUT);
 }
 
 TEST_F(CommandExchangeTest, PulledPortEndsEitherWaitAtOnce) {

@@ -269,6 +269,18 @@ TEST_F(TransferTest, PulledPortEndsTheTransferPromptly) {
   }
 }
 
+#ifndef _WIN32
+TEST_F(TransferTest, AReadErrorEndsTheTransferAndNoCutLineGoesOut) {
+  PrepareImage(ImageOf(kFiveLines));
+  // Two whole lines, then the third breaks off in the middle.
+  ASSERT_TRUE(FailReadsAfter(scratch.Path() / "image.mot",
+                             ImageOf({kFiveLines[0], kFiveLines[1]}) + "S1070"));
+  EXPECT_EQ(SendImage(), TR_IMAGE_UNREADABLE);
+  EXPECT_EQ(port->writes, (std::vector<Bytes>{kFiveLines[0] + "\r", kFiveLines[1] + "\r"}));
+  EXPECT_TRUE(EndsWith(LogContents(), "[IMAGE READ ERROR]\r\n"));
+}
+#endif
+
 TEST_F(TransferTest, CancelEndsTheTransferWithoutSuccess) {
   loader->answerToSend[2] = "";
   port->onWrite = [this, device = port->onWrite](const Bytes& written) {

@@ -48,11 +48,69 @@ TEST_F(PrepareFilesTest, ImageThatCannotBeOpenedCreatesNoLog) {
   EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
-TEST_F(PrepareFilesTest, EmptyImageHasNoLinesAndALogWithItsFirstEntry) {
+TEST_F(PrepareFilesTest, EmptyImageIsRefusedWithALogThatSaysSo) {
   WriteFileBytes(scratch.Path() / "fw.mot", "");
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageRefused);
+  EXPECT_FALSE(updateContext.imageFile.IsOpen());
+  EXPECT_FALSE(updateContext.logFile.IsOpen());
+  EXPECT_EQ(ReadFileBytes(LogPath()), std::string(kLogStart) +
+                                          "[IMAGE REFUSED]\r\nline 0: the image has no lines\r\n");
+
+  // Sent as it is on purpose, it has no lines to send.
+  updateContext.refuseBadImage = false;
   ASSERT_TRUE(Prepare());
   EXPECT_EQ(updateContext.totalLines, 0);
   EXPECT_EQ(LogContents(), kLogStart);
+}
+
+TEST_F(PrepareFilesTest, EachCauseOfAFailureIsTold) {
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 0), PrepareResult::kNoImageChosen);
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageUnreadable);
+  EXPECT_EQ(updateContext.imageFile.OpenError(), FileError::kNotFound);
+  std::filesystem::create_directory(scratch.Path() / "fw.mot");
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageUnreadable);
+  EXPECT_EQ(updateContext.imageFile.OpenError(), FileError::kNotAFile);
+  std::filesystem::remove(scratch.Path() / "fw.mot");
+  WriteFileBytes(scratch.Path() / "fw.mot", "S9030000FC\n");
+  std::filesystem::create_directory(LogPath());
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kLogNotCreated);
+  EXPECT_EQ(updateContext.logFile.OpenError(), FileError::kNotAFile);
+}
+
+TEST_F(PrepareFilesTest, WarningsLetTheImageThroughAndRefusalsNameTheirLine) {
+  struct Case {
+    const char* image;
+    PrepareResult result;
+    const char* firstProblem;  // "" for none
+  };
+  const Case cases[] = {
+      {"S00600004844521B\r\nS9030000FC\r\n", PrepareResult::kPrepared, ""},
+      {"S00600004844521B\r\n\r\nS9030000FC\r\n", PrepareResult::kPrepared, "2:empty line"},
+      {"S00600004844521B\r\n", PrepareResult::kPrepared,
+       "1:the image ends without a termination record (S7, S8 or S9)"},
+      {"S1130000285F245F2212226A000424290008237C2A\r\nS5030002FA\r\nS9030000FC\r\n",
+       PrepareResult::kPrepared, "2:count record says 2 data records, 1 came before it"},
+      {"S00600004844521B\r\nS9030000FD\r\n", PrepareResult::kImageRefused,
+       "2:checksum FD is wrong, the record calls for FC"},
+      {"S00600004844521B\r\nS1G3\r\n", PrepareResult::kImageRefused,
+       "2:not a hex digit at column 3: 'G'"},
+      {"S0060000484452\r\n", PrepareResult::kImageRefused,
+       "1:byte count does not match the length of the line"},
+      {"hello\r\nworld\r\n", PrepareResult::kImageRefused,
+       "1:not an S-record: the line does not start with 'S'"},
+      // Old Mac line ends: the loader ends a record at every CR.
+      {"S00600004844521B\rS9030000FC\r", PrepareResult::kPrepared, ""},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(scratch.Path() / "fw.mot", c.image);
+    EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), c.result) << c.image;
+    const auto& problems = updateContext.imageCheck.Problems();
+    const std::string first =
+        problems.empty() ? "" : std::to_string(problems[0].lineNumber) + ":" + problems[0].text;
+    EXPECT_EQ(first, c.firstProblem) << c.image;
+    updateContext.imageFile.Close();
+    updateContext.logFile.Close();
+  }
 }
 
 TEST_F(PrepareFilesTest, LogThatCannotBeCreatedClosesTheImageAgain) {

@@ -62,14 +62,14 @@ TEST_F(UpdateSequenceTest, NoImageChosenTouchesNothing) {
   updateContext.imageChosen = 0;
   bool asked = false;
   EXPECT_EQ(StartUpdate([&](std::u16string&) { return asked = true; }),
-            StartOutcome::kFilesNotPrepared);
+            StartOutcome::kNoImageChosen);
   EXPECT_FALSE(asked) << "the port list is not consulted";
   EXPECT_FALSE(LogExists());
   ExpectAllClosed();
 }
 
 TEST_F(UpdateSequenceTest, PortNotChosenOrNotOpenedClosesTheFilesAndKeepsTheLog) {
-  EXPECT_EQ(Start(u""), StartOutcome::kPortNotOpened);
+  EXPECT_EQ(Start(u""), StartOutcome::kPortNotChosen);
   ExpectAllClosed();
   EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "****[LOG START]****\r\n");
 
@@ -107,11 +107,19 @@ TEST_F(UpdateSequenceTest, DownloadModeAnsweredWithAnErrorStillStarts) {
   EXPECT_EQ(Start(), StartOutcome::kReady);
 }
 
-TEST_F(UpdateSequenceTest, SuccessDeletesTheLog) {
+TEST_F(UpdateSequenceTest, SuccessShowsTheResultThenDeletesTheLog) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
   ASSERT_EQ(RunTransfer(), TR_SUCCESS);
   EXPECT_FALSE(static_cast<bool>(workerThread));
-  EXPECT_TRUE(CloseUpdateFiles(TR_SUCCESS));
+  bool logOpenWhileShown = false;
+  const TransferEnd end = FinishTransfer([&](TransferResult shown) {
+    EXPECT_EQ(shown, TR_SUCCESS);
+    logOpenWhileShown = updateContext.logFile.IsOpen();
+  });
+  EXPECT_TRUE(logOpenWhileShown) << "the log closes after the operator has seen the result";
+  EXPECT_EQ(end.result, TR_SUCCESS);
+  EXPECT_FALSE(end.logKept);
+  EXPECT_FALSE(end.logDeletionFailed);
   ExpectAllClosed();
   EXPECT_FALSE(LogExists());
 }
@@ -120,10 +128,21 @@ TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
   loader->verdict = "DOWNLOAD ERROR\r\n";
   ASSERT_EQ(Start(), StartOutcome::kReady);
   ASSERT_EQ(RunTransfer(), TR_DOWNLOAD_ERROR);
-  EXPECT_TRUE(CloseUpdateFiles(TR_DOWNLOAD_ERROR));
+  const TransferEnd end = FinishTransfer(nullptr);
+  EXPECT_EQ(end.result, TR_DOWNLOAD_ERROR);
+  EXPECT_TRUE(end.logKept);
   ExpectAllClosed();
   EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
                        "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r"));
+}
+
+TEST_F(UpdateSequenceTest, AWorkerThatCannotStartEndsWithThePortClosedBeforeTheOperatorHears) {
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  bool portOpenWhileTold = true;
+  AbandonTransfer([&] { portOpenWhileTold = port->isOpen; });
+  EXPECT_FALSE(portOpenWhileTold);
+  ExpectAllClosed();
+  EXPECT_TRUE(LogExists());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Images no device should be given, through whole updates over a real
 // pseudo-terminal: each ends with a defined result, no crash, and nothing
-// left open.
+// left open. What no loader takes is refused before a byte reaches the
+// device; sent as it is on purpose, it still ends defined.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,14 @@ std::string Binary() {
 
 std::string Good() { return std::string(kHeader) + kData + kTermination; }
 
+// The start of an ELF program, as a build directory holds next to its image.
+std::string Elf() {
+  std::string bytes("\x7F" "ELF\x02\x01\x01", 7);
+  bytes += std::string(9, '\0');
+  bytes += "\x02\0\x3E\0\x01\0\0\0\n";
+  return bytes + Binary();
+}
+
 // What happens to the image file between its count and its transfer.
 enum class Meanwhile { kNothing, kRemoved, kEmptied };
 
@@ -41,6 +50,7 @@ struct BadImage {
   std::string bytes;  // unused for the directory
   bool directory;
   Meanwhile meanwhile;
+  bool sendAsIs;
   StartOutcome start;
   TransferResult result;  // when the start was ready
   std::int32_t totalLines;
@@ -51,6 +61,7 @@ struct BadImage {
 void PrintTo(const BadImage& c, std::ostream* os) { *os << c.name; }
 
 constexpr auto kReady = StartOutcome::kReady;
+constexpr auto kRefused = StartOutcome::kImageRefused;
 constexpr std::int32_t kAsCounted = -1;  // every line counted is sent
 constexpr char kNoVerdict[] = "[WAIT 1SEC]\r\n";
 constexpr char kDownloadError[] = "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r";
@@ -59,23 +70,42 @@ constexpr char kDownloadError[] = "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ER
 // taken with a "." and spoils the verdict; without a termination record
 // there is no verdict at all.
 const BadImage kBadImages[] = {
-    {"Binary", Binary(), false, Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, kAsCounted, 0,
-     kNoVerdict},
-    // The line goes out whole; the log shows its text up to the zero byte.
+    {"Binary", Binary(), false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 1: binary content"},
+    {"Elf", Elf(), false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 1: binary content, not S-record text: byte 0x7F at column 1"},
+    {"WrongChecksum", std::string(kHeader) + "S1130000285F245F2212226A000424290008237C2B\r\n" +
+         kTermination, false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong, the record calls for 2A"},
     {"ZeroByteInALine", std::string(kHeader) + std::string("S113\0" "0000285F\r\n", 15) + kTermination,
-     false, Meanwhile::kNothing, kReady, TR_DOWNLOAD_ERROR, 3, 3,
-     "****[SEND_DATA]****\r\nS113****[RECIEVE_DATA rcvbuf]****"},
-    {"CtrlZInTheMiddle", std::string(kHeader) + kData + "\x1A" + kTermination, false,
-     Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, 2, 2, kNoVerdict},
+     false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 2: binary content, not S-record text: byte 0x00 at column 5"},
     {"OneMiBLine", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
-     false, Meanwhile::kNothing, kReady, TR_DOWNLOAD_ERROR, 3, 3, kDownloadError},
-    {"Empty", "", false, Meanwhile::kNothing, kReady, TR_NO_SUCCESS_REPLY, 0, 0,
-     "****MOT_DATA_SEND***\r\n[END MOTDATA SEND]\r\n[WAIT 1SEC]\r\n"},
-    {"Directory", "", true, Meanwhile::kNothing, StartOutcome::kFilesNotPrepared, 0, 0, 0, ""},
+     false, Meanwhile::kNothing, false, kRefused, 0, 0, 0, "[IMAGE REFUSED]\r\nline 2: "},
+    {"Empty", "", false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 0: the image has no lines"},
+    {"Directory", "", true, Meanwhile::kNothing, false, StartOutcome::kImageUnreadable, 0, 0, 0, ""},
+    // Sent as it is on purpose: a binary line is several lines to the
+    // loader, each answered, and without a termination record there is no
+    // verdict at all.
+    {"BinaryAsIs", Binary(), false, Meanwhile::kNothing, true, kReady, TR_NO_SUCCESS_REPLY,
+     kAsCounted, 0, kNoVerdict},
+    // The line goes out whole; the log shows its text up to the zero byte.
+    {"ZeroByteInALineAsIs",
+     std::string(kHeader) + std::string("S113\0" "0000285F\r\n", 15) + kTermination, false,
+     Meanwhile::kNothing, true, kReady, TR_DOWNLOAD_ERROR, 3, 3,
+     "****[SEND_DATA]****\r\nS113****[RECIEVE_DATA rcvbuf]****"},
+    {"OneMiBLineAsIs", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
+     false, Meanwhile::kNothing, true, kReady, TR_DOWNLOAD_ERROR, 3, 3, kDownloadError},
+    // A loader might still take an image without a termination record: a
+    // warning, no refusal.
+    {"CtrlZInTheMiddle", std::string(kHeader) + kData + "\x1A" + kTermination, false,
+     Meanwhile::kNothing, false, kReady, TR_NO_SUCCESS_REPLY, 2, 2, kNoVerdict},
     // The open image is read to its end whatever happens to its name.
-    {"RemovedAfterTheCount", Good(), false, Meanwhile::kRemoved, kReady, TR_SUCCESS, 3, 3, ""},
-    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, kReady, TR_NO_SUCCESS_REPLY, 3, 0,
-     kNoVerdict},
+    {"RemovedAfterTheCount", Good(), false, Meanwhile::kRemoved, false, kReady, TR_SUCCESS, 3, 3,
+     ""},
+    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, false, kReady,
+     TR_NO_SUCCESS_REPLY, 3, 0, kNoVerdict},
 };
 
 // The log after the last image line: the ten wait cycles, with nothing sent
@@ -98,7 +128,10 @@ class BadImageTest : public ::testing::TestWithParam<BadImage> {
     updateContext.imageChosen = 1;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override { RestoreUpdateContext(); }
+  void TearDown() override {
+    updateContext.refuseBadImage = true;
+    RestoreUpdateContext();
+  }
   ScratchDirectory scratch;
   ShortClock clock;
 };
@@ -112,9 +145,11 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
     WriteFileBytes(image, c.bytes);
   }
   updateContext.imagePath = FromUtf8(image.u8string());
+  updateContext.refuseBadImage = !c.sendAsIs;
   const std::size_t descriptors = OpenDescriptors();
 
   UpdateRun run;
+  std::size_t bytesToDevice = 0;
   {
     PtyLoader loader(PtyLoaderSettings{});
     ASSERT_TRUE(loader.Ok());
@@ -124,6 +159,7 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
       if (c.meanwhile == Meanwhile::kEmptied) std::filesystem::resize_file(image, 0);
     });
     clock.loader = nullptr;
+    bytesToDevice = loader.BytesReceived();
   }
 
   EXPECT_EQ(run.start, c.start);
@@ -141,8 +177,9 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
   EXPECT_FALSE(updateContext.logFile.IsOpen());
   EXPECT_EQ(OpenDescriptors(), descriptors) << DescribeDescriptors();
 
+  if (c.start != kReady) EXPECT_EQ(bytesToDevice, 0u) << "nothing reaches the device";
   const auto log = scratch.Path() / "Lintor_Log.txt";
-  if (c.start == StartOutcome::kFilesNotPrepared) {
+  if (c.start == StartOutcome::kImageUnreadable) {
     EXPECT_FALSE(std::filesystem::exists(log)) << "no log without an image";
   } else if (run.Succeeded()) {
     EXPECT_FALSE(std::filesystem::exists(log));

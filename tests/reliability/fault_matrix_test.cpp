@@ -13,6 +13,7 @@
 #include "phase_device.h"
 #include "reliability_support.h"
 #include "text.h"
+#include "wait_limits.h"
 #include "whole_update.h"
 
 namespace {
@@ -21,6 +22,7 @@ using P = Phase;
 using F = Fault;
 constexpr auto kReady = StartOutcome::kReady;
 constexpr auto kRefused = StartOutcome::kCommandRefused;
+constexpr auto kStopped = StartOutcome::kCancelled;
 
 // Log tails.
 constexpr char kSuccess[] = "";  // no log: it is deleted
@@ -35,17 +37,16 @@ constexpr char kEraseNotice[] = "[RCV Sect Erase]\r\n";
 constexpr char kDownloadErrorLine[] = "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r";
 constexpr char kResetUnanswered[] = "[INTERVAL OVER]\r\n[AT !!RESET SEND ERROR]\r\n";
 constexpr char kResetLost[] = "[PORT LOST]\r\n[AT !!RESET SEND ERROR]\r\n";
-constexpr char kResetBurstUnanswered[] = "OK\r\r\n[AT !!RESET SEND ERROR]\r\n";
-constexpr char kDownloadBurstUnanswered[] = "UPDATE READY\r\r\n";
+constexpr char kPortNotWritable[] = "[PORT NOT WRITABLE]\r\n";
 
 // Virtual seconds. A healthy update takes about 8 s; the protocol's waits
 // add 60 s (attention handshake), 200 s (erase), 10 s (verdict), and each
-// reply scan that idles out a million polls of 1 µs of virtual time each.
+// reply scan that the device leaves without an answer its silence limit.
 constexpr double kHealthy = 10;
 constexpr double kAttentionWait = 60;
 constexpr double kVerdictWait = 10;
 constexpr double kEraseWait = 200;
-constexpr double kIdleScan = 1;      // a million polls
+constexpr double kIdleScan = kSilenceLimitMicros / 1e6;
 constexpr double kLastLineSend = kIdleScan + 0.41;  // with the short line's pause
 
 struct Cell {
@@ -65,13 +66,13 @@ std::string CellName(const Cell& c) {
 void PrintTo(const Cell& c, std::ostream* os) { *os << CellName(c); }
 
 // Why a cell is what it is, where the rules make it less than obvious:
-// - A zero byte ends the visible answer text, and past 255 bytes nothing is
-//   stored: an answer behind either is never recognised (only a "." counts
-//   whatever comes before it).
+// - A zero byte ends the visible answer text: an answer behind it is never
+//   recognised (only a "." counts whatever comes before it). An answer
+//   behind any amount of other text is.
 // - Any answer to "!!download2cf" but silence accepts download mode, and any
 //   answer to "!!reset" is a reset done.
-// - A refused write is an unanswered line, resent and given up; the update
-//   then lacks its verdict.
+// - A refused write is an unanswered line, resent and given up; twenty such
+//   sends in a row end the stream, one line's ten leave it without verdict.
 // - A line whose "." is lost is sent again; for the termination record the
 //   device is verifying by then, its verdict falls into that line's reply
 //   scan and is lost, so the update fails although the device took it.
@@ -80,26 +81,25 @@ const Cell kCells[] = {
     {P::kAttention, F::kHangUp, kRefused, 0, kPortLost, 1},
     {P::kAttention, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kAttention, F::kZeroBytes, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kBurst, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
+    {P::kAttention, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kAttention, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kAttention, F::kMissing, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
     {P::kAttention, F::kError, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
     {P::kAttention, F::kSumError, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
     {P::kAttention, F::kWriteFailure, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kOperatorStop, kRefused, 0, kCancelled, 1},
+    {P::kAttention, F::kOperatorStop, kStopped, 0, kCancelled, 1},
 
     {P::kDownloadMode, F::kSilence, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
     {P::kDownloadMode, F::kHangUp, kRefused, 0, kPortLost, 2},
     {P::kDownloadMode, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kDownloadMode, F::kZeroBytes, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
-    {P::kDownloadMode, F::kBurst, kRefused, 0, kDownloadBurstUnanswered, 1 + kIdleScan + 1, kIdleScan},
+    {P::kDownloadMode, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kDownloadMode, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kDownloadMode, F::kMissing, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
     {P::kDownloadMode, F::kError, kReady, TR_ERROR, kErrorLine, 2},
     {P::kDownloadMode, F::kSumError, kReady, TR_ERROR, kErrorLine, 2},
-    {P::kDownloadMode, F::kWriteFailure, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend, kVerdictWait},
-    {P::kDownloadMode, F::kOperatorStop, kRefused, 0, kCancelled, 2},
+    {P::kDownloadMode, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
+    {P::kDownloadMode, F::kOperatorStop, kStopped, 0, kCancelled, 2},
 
     // A device silent from the first line on: two lines idle out ten sends
     // each, and twenty silent sends in a row end the stream.
@@ -120,8 +120,7 @@ const Cell kCells[] = {
     // time-out ends the update; the error itself is never seen.
     {P::kFirstLine, F::kErrorAfterErase, kReady, TR_ERASE_TIMEOUT, kEraseNotice,
      2 + kEraseWait + 3, kEraseWait},
-    {P::kFirstLine, F::kWriteFailure, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend, kVerdictWait},
+    {P::kFirstLine, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
     {P::kFirstLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 2},
 
     {P::kMiddleLine, F::kSilence, kReady, TR_TIMEOUT, kDeviceSilent,
@@ -134,8 +133,7 @@ const Cell kCells[] = {
     {P::kMiddleLine, F::kMissing, kReady, TR_SUCCESS, kSuccess, kHealthy + kIdleScan, kIdleScan},
     {P::kMiddleLine, F::kError, kReady, TR_ERROR, kErrorLine, 5},
     {P::kMiddleLine, F::kSumError, kReady, TR_SUM_ERROR, kSumErrorLine, 5},
-    {P::kMiddleLine, F::kWriteFailure, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend, kVerdictWait},
+    {P::kMiddleLine, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
     {P::kMiddleLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 5},
 
     {P::kLastLine, F::kSilence, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
@@ -159,8 +157,7 @@ const Cell kCells[] = {
     {P::kVerdict, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kVerdict, F::kZeroBytes, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
      kVerdictWait},
-    {P::kVerdict, F::kBurst, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
+    {P::kVerdict, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kVerdict, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kVerdict, F::kMissing, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
      kVerdictWait},
@@ -179,8 +176,7 @@ const Cell kCells[] = {
     {P::kResetAttention, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kResetAttention, F::kZeroBytes, kReady, TR_RESET_FAILED, kResetUnanswered,
      kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kBurst, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
+    {P::kResetAttention, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kResetAttention, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kResetAttention, F::kMissing, kReady, TR_RESET_FAILED, kResetUnanswered,
      kHealthy + kAttentionWait, kAttentionWait},
@@ -198,8 +194,7 @@ const Cell kCells[] = {
     {P::kReset, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kReset, F::kZeroBytes, kReady, TR_RESET_FAILED, kResetUnanswered, kHealthy + kIdleScan,
      kIdleScan},
-    {P::kReset, F::kBurst, kReady, TR_RESET_FAILED, kResetBurstUnanswered, kHealthy + kIdleScan,
-     kIdleScan},
+    {P::kReset, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kReset, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
     {P::kReset, F::kMissing, kReady, TR_RESET_FAILED, kResetUnanswered, kHealthy + kIdleScan,
      kIdleScan},

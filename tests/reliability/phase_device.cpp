@@ -102,6 +102,10 @@ class PhaseDevice::Line final : public SerialPort {
   bool Read(std::uint8_t* buffer, std::uint32_t count) override {
     return device_.port_.Read(buffer, count);
   }
+  bool WaitReceived(std::uint32_t milliseconds) override {
+    if (device_.clock_.NowMicros() >= stopAt) updateContext.cancelRequested = true;
+    return device_.port_.WaitReceived(milliseconds);
+  }
   bool Write(const std::uint8_t* data, std::uint32_t count) override {
     const Bytes written(reinterpret_cast<const char*>(data), count);
     if (device_.FaultNow(device_.Classify(written)) && device_.fault_ == Fault::kWriteFailure) {

@@ -78,6 +78,7 @@ void PtyLoader::Run() {
     if (poll(&p, 1, kPollMs) <= 0 || (p.revents & POLLIN) == 0) continue;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) continue;  // EIO while no host holds the line
+    bytesReceived_ += static_cast<std::size_t>(n);
     for (ssize_t i = 0; i < n && master_ >= 0; ++i) {
       const char byte = buffer[i];
       if (byte == '\r') {

@@ -33,6 +33,7 @@ class PtyLoader {
   void HostWaiting();
 
   std::int32_t LinesTaken() const { return linesTaken_.load(); }
+  std::size_t BytesReceived() const { return bytesReceived_.load(); }
 
  private:
   void Run();
@@ -55,6 +56,7 @@ class PtyLoader {
   std::int32_t lineNumber_ = 0;
   std::int32_t badLines_ = 0;
   std::atomic<std::int32_t> linesTaken_{0};
+  std::atomic<std::size_t> bytesReceived_{0};
 };
 
 // Real pauses shortened by a factor, so that a test can run many updates in
@@ -64,5 +66,7 @@ class ShortClock final : public Clock {
  public:
   static constexpr std::uint32_t kFactor = 100;
   void Sleep(std::uint32_t milliseconds) override;
+  // Real time: limits measured across waits on the line are not shortened.
+  std::uint64_t NowMicros() const override { return SystemClock().NowMicros(); }
   std::atomic<PtyLoader*> loader{nullptr};
 };

@@ -1,6 +1,9 @@
 #include "reliability_support.h"
 
 #include <malloc.h>
+#ifdef LINTOR_SANITIZED_BUILD
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -34,4 +37,10 @@ std::size_t ResidentKiB() {
   return 0;
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+std::size_t HeapInUse() {
+#ifdef LINTOR_SANITIZED_BUILD
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}

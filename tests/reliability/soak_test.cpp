@@ -104,7 +104,9 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
   Footprint warm{};
   for (int i = 0; i < kUpdates; ++i) {
     const Variant& v = kRound[i % kRoundLength];
+    // The device, not the start's check, is to find the wrong checksum.
     updateContext.imagePath = ImagePath(v.kind == Kind::kSumError ? "sum.mot" : "good.mot");
+    updateContext.refuseBadImage = v.kind != Kind::kSumError;
     UpdateRun run;
     {
       PtyLoader loader(SettingsFor(v.kind));
@@ -134,11 +136,13 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
               end.residentKiB, warm.heapBytes, end.heapBytes);
   EXPECT_EQ(successes, kUpdates / 2);
   EXPECT_LE(end.descriptors, warm.descriptors) << DescribeDescriptors();
-  if (!kSanitizedBuild) {
-    // A sanitizer's allocator keeps freed memory in quarantine and its own
-    // leak check covers the heap; the figures mean something only here.
+  EXPECT_LE(end.heapBytes, warm.heapBytes + kHeapSlackBytes);
+  if (kSanitizedBuild) {
+    // The sanitizer's allocator keeps freed memory in quarantine: resident
+    // memory grows without a leak. The heap's count above covers this build.
+    std::printf("soak: resident memory not checked in a sanitizer build\n");
+  } else {
     EXPECT_LE(end.residentKiB, warm.residentKiB + kResidentSlackKiB);
-    EXPECT_LE(end.heapBytes, warm.heapBytes + kHeapSlackBytes);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "update_context.h"
 
@@ -23,20 +22,17 @@ UpdateRun RunWholeUpdate(const std::u16string& portName, const std::function<voi
   if (run.start != StartOutcome::kReady) return run;
   if (meanwhile) meanwhile();
   if (!BeginTransfer()) {
-    updateContext.ClosePort();
-    CloseUpdateFiles(TR_TIMEOUT);
-    run.start = StartOutcome::kFilesNotPrepared;
+    AbandonTransfer(nullptr);
     return run;
   }
+  run.workerStarted = true;
   const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
-  while (!TransferHasEnded()) {
+  SuperviseTransfer(kTimerPeriod, [&] {
     if (std::chrono::steady_clock::now() > deadline) {
       std::fprintf(stderr, "the transfer hangs\n");
       std::abort();
     }
-    std::this_thread::sleep_for(kTimerPeriod);
-  }
-  run.result = transferResult.load();
-  CloseUpdateFiles(run.result);
+  });
+  run.result = FinishTransfer(nullptr).result;
   return run;
 }

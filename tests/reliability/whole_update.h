@@ -9,9 +9,10 @@
 #include "update_sequence.h"
 
 struct UpdateRun {
-  StartOutcome start = StartOutcome::kFilesNotPrepared;
-  TransferResult result = TR_TIMEOUT;  // when the start was ready
-  bool Succeeded() const { return start == StartOutcome::kReady && result == TR_SUCCESS; }
+  StartOutcome start = StartOutcome::kNoImageChosen;
+  bool workerStarted = false;
+  TransferResult result = TR_TIMEOUT;  // when the worker ran
+  bool Succeeded() const { return workerStarted && result == TR_SUCCESS; }
 };
 
 // Uses the image chosen in the process-wide record and the named port.

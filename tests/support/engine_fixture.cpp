@@ -1,6 +1,13 @@
 #include "engine_fixture.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +34,34 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+#ifndef _WIN32
+bool FailReadsAfter(const std::filesystem::path& path, const std::string& bytes) {
+  // The process's own memory read through /proc/self/mem, positioned so that
+  // `bytes` end where an unmapped page begins: reading on fails with EIO.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto* pages = static_cast<char*>(
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (pages == MAP_FAILED || bytes.size() > page) return false;
+  munmap(pages + page, page);
+  char* start = pages + page - bytes.size();
+  std::memcpy(start, bytes.data(), bytes.size());
+  const int memory = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (memory < 0) return false;
+  lseek(memory, static_cast<off_t>(reinterpret_cast<std::uintptr_t>(start)), SEEK_SET);
+  // The descriptor that has the file open now reads the memory instead.
+  const auto wanted = std::filesystem::canonical(path);
+  bool swapped = false;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (error || target != wanted) continue;
+    swapped = dup2(memory, std::stoi(entry.path().filename().string())) >= 0;
+  }
+  close(memory);
+  return swapped;
+}
+#endif
 
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -70,6 +105,7 @@ void RestoreUpdateContext() {
   updateContext.clock = &SystemClock();
   updateContext.imagePath.clear();
   updateContext.imageChosen = 0;
+  updateContext.refuseBadImage = true;
   updateContext.cancelRequested = false;
 }
 
@@ -86,6 +122,9 @@ std::string EngineTest::LogContents() {
 
 void EngineTest::PrepareImage(const std::string& bytes) {
   WriteFileBytes(scratch.Path() / "image.mot", bytes);
+  // The transfer sends whatever lines it is given; what the start refuses
+  // has tests of its own.
+  updateContext.refuseBadImage = false;
   ASSERT_TRUE(updateContext.PrepareFiles(FromUtf8((scratch.Path() / "image.mot").u8string()), 1));
 }
 

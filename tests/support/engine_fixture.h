@@ -30,6 +30,13 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
+#ifndef _WIN32
+// From now on the open file at `path` reads `bytes` and then fails with a
+// read error, as a disk or a network share that goes away does. False when
+// the file is not open in this process.
+bool FailReadsAfter(const std::filesystem::path& path, const std::string& bytes);
+#endif
+
 // Puts the process-wide update record back as a program starts with it:
 // files closed, the system's port and clock, no image chosen. Tests that
 // borrow the record call it when they end, so the next test starts clean.
@@ -46,7 +53,7 @@ class EngineTest : public ::testing::Test {
   std::string LogContents();
 
   // The image as a file of the scratch directory, opened and counted as an
-  // update's start does, with a fresh log.
+  // update's start does, with a fresh log; sent as it is, whatever it holds.
   void PrepareImage(const std::string& bytes);
 
   // Sends a text payload the way the engine's callers do.

@@ -53,8 +53,20 @@ bool FakePort::Read(std::uint8_t* buffer, std::uint32_t count) {
   return true;
 }
 
+bool FakePort::WaitReceived(std::uint32_t milliseconds) {
+  EXPECT_TRUE(isOpen) << "port waited on while closed";
+  ++waits;
+  if (Unplugged()) return false;
+  std::uint64_t until = clock_.NowMicros() + std::uint64_t{milliseconds} * 1000;
+  if (!arrivals_.empty()) until = std::min(until, std::max(arrivals_.front().at, clock_.NowMicros()));
+  if (unplugAt_ > clock_.NowMicros()) until = std::min(until, unplugAt_);
+  clock_.Advance(until - clock_.NowMicros());
+  return true;
+}
+
 bool FakePort::Write(const std::uint8_t* data, std::uint32_t count) {
   EXPECT_TRUE(isOpen) << "write to a closed port";
+  if (failWrites) clock_.Advance(writeStallMicros);
   if (Unplugged() || failWrites) return false;
   writes.emplace_back(reinterpret_cast<const char*>(data), count);
   if (onWrite) onWrite(writes.back());

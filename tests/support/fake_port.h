@@ -30,6 +30,9 @@ class FakePort final : public SerialPort {
   // Faults.
   bool refuseOpen = false;
   bool failWrites = false;
+  // A refused write first stalls this long, as a port whose far end stopped
+  // reading does until the driver gives up.
+  std::uint64_t writeStallMicros = 0;
   // Every operation from `afterMicros` of virtual time on fails.
   void Unplug(std::uint64_t afterMicros = 0) { unplugAt_ = clock_.NowMicros() + afterMicros; }
   void Replug() { unplugAt_ = UINT64_MAX; }
@@ -37,6 +40,7 @@ class FakePort final : public SerialPort {
   // What happened.
   std::vector<Bytes> writes;
   std::uint64_t polls = 0;
+  std::uint64_t waits = 0;
   std::uint32_t largestRead = 0;
   bool isOpen = false;
   std::u16string openedName;
@@ -48,6 +52,8 @@ class FakePort final : public SerialPort {
   bool ClearErrors(std::uint32_t& errors, CommStatus& status) override;
   bool Read(std::uint8_t* buffer, std::uint32_t count) override;
   bool Write(const std::uint8_t* data, std::uint32_t count) override;
+  // Virtual time runs on to the next arrival, or for `milliseconds`.
+  bool WaitReceived(std::uint32_t milliseconds) override;
   void Close() override { isOpen = false; }
 
  private:

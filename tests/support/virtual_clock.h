@@ -13,7 +13,7 @@ class VirtualClock final : public Clock {
     pauses_.push_back(milliseconds);
   }
   void Advance(std::uint64_t micros) { now_ += micros; }
-  std::uint64_t NowMicros() const { return now_; }
+  std::uint64_t NowMicros() const override { return now_; }
   const std::vector<std::uint32_t>& Pauses() const { return pauses_; }
   void ForgetPauses() { pauses_.clear(); }
 

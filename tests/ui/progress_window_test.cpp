@@ -236,8 +236,9 @@ const ResultCase kResults[] = {
     {"EraseTimeout", TR_ERASE_TIMEOUT, u"MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"},
     {"PortLost", TR_PORT_LOST, u"MOTデータ送信エラー COMポート切断"},
     {"Cancelled", TR_CANCELLED, u"MOTデータ送信エラー 中断されました"},
+    {"ImageUnreadable", TR_IMAGE_UNREADABLE, u"MOTデータ送信エラー MOTファイル読込エラー"},
     {"Unassigned8", 8, nullptr},
-    {"Unknown11", 11, nullptr},
+    {"Unknown12", 12, nullptr},
     {"Negative", -1, nullptr},
 };
 
@@ -352,6 +353,91 @@ TEST_F(ProgressWindowTest, WorkerThatCannotStartIsReportedAndEverythingClosed) {
   EXPECT_FALSE(AnythingOpen());
   EXPECT_TRUE(LogOnDisk());
   EXPECT_EQ(port->Wire(), "at\r!!download2cf\r") << "no image line was sent";
+}
+
+// Refuses the creation of the progress bar, so that the progress window
+// fails after its own creation has started the worker.
+class ProgressBarRefused {
+ public:
+  ProgressBarRefused() { hook_ = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId()); }
+  ~ProgressBarRefused() { UnhookWindowsHookEx(hook_); }
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      wchar_t name[32] = {};
+      GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32);
+      if (lstrcmpiW(name, PROGRESS_CLASSW) == 0) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_;
+};
+
+TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpdate) {
+  ChooseImage(WriteImage(4));
+  // The device takes its time over the first image line: long enough for the
+  // window to fail while the worker still runs (bounded, so nothing hangs).
+  auto device = port->onWrite;
+  port->onWrite = [device](const Bytes& written) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (written.rfind("S0", 0) == 0 && !updateContext.CancelRequested() &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    device(written);
+  };
+  bool portOpenAtBox = true, logOpenAtBox = false;
+  desktop.onBox = [&](const ShownBox&) {
+    portOpenAtBox = port->isOpen;
+    logOpenAtBox = updateContext.logFile.IsOpen();
+  };
+  WindowScript script;
+  script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
+    ProgressBarRefused refused;
+    ClickButton(main, IDC_START_BUTTON);
+    ClickButton(main, IDCANCEL);
+  });
+  CLintorDlg dialog(ListsCom1);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  dialog.DoModal();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  // Without a window to watch it the transfer is stopped, and its end runs
+  // as the window would have run it.
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_CANCELLED));
+  EXPECT_FALSE(portOpenAtBox);
+  EXPECT_TRUE(logOpenAtBox);
+  EXPECT_FALSE(AnythingOpen());
+  EXPECT_FALSE(workerThread);
+  EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
+  ASSERT_TRUE(LogOnDisk());
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[CANCELLED]\r\n"));
+}
+
+TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {
+  ReadyTransfer(6);
+  // From the second line on the device prints status lines and never
+  // acknowledges a line again.
+  loader->silentFromSend = 2;
+  auto device = port->onWrite;
+  bool chattering = false;
+  port->onWrite = [&, device](const Bytes& written) {
+    device(written);
+    if (loader->sends < 2 || chattering) return;
+    chattering = true;
+    for (std::uint64_t at = 500'000; at < 3'600'000'000; at += 500'000) {
+      port->Deliver("loader busy, please wait\r\n", at);
+    }
+  };
+  EXPECT_EQ(RunProgress(), 0);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー タイムアウト");
+  EXPECT_FALSE(AnythingOpen());
+  ASSERT_TRUE(LogOnDisk());
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[DEVICE SILENT]\r\n"));
+  EXPECT_LT(clock.NowMicros(), 120'000'000u) << "virtual time";
 }
 
 TEST_F(ProgressWindowTest, LogThatCannotBeDeletedIsReportedAndTheEndStillRuns) {

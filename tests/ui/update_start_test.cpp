@@ -20,6 +20,7 @@ std::vector<std::u16string> ListsNoPorts() { return {}; }
 enum class Fault {
   kNoImageChosen,
   kImageMissing,
+  kImageRefused,  // its second line's checksum is wrong
   kLogBlocked,  // a folder already has the log's name
   kNoPortSelected,
   kPortRefuses,
@@ -38,6 +39,9 @@ struct StartFailure {
 const StartFailure kStartFailures[] = {
     {"NoImageChosen", Fault::kNoImageChosen, kNoImageChosenMessage, "", false},
     {"ImageMissing", Fault::kImageMissing, kNoImageChosenMessage, "", false},
+    // Before a byte reaches the device: the line to look at, and a log.
+    {"ImageRefused", Fault::kImageRefused, u"MOTファイルが不正です。2行目を確認してください。", "",
+     true},
     {"LogCannotBeCreated", Fault::kLogBlocked, kNoImageChosenMessage, "", false},
     {"NoPortSelected", Fault::kNoPortSelected, kPortNotOpenedMessage, "", true},
     {"PortCannotBeOpened", Fault::kPortRefuses, kPortNotOpenedMessage, "", true},
@@ -57,6 +61,9 @@ class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInt
     if (fault != Fault::kNoImageChosen) ChooseImage(image);
     switch (fault) {
       case Fault::kImageMissing: std::filesystem::remove(image); break;
+      case Fault::kImageRefused:
+        WriteFileBytes(image, "S00600004844521B\nS1130000285F245F2212226A000424290008237C2B\n");
+        break;
       case Fault::kLogBlocked: std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt"); break;
       case Fault::kNoPortSelected: return false;
       case Fault::kPortRefuses: port->refuseOpen = true; break;
@@ -106,6 +113,10 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   EXPECT_EQ(std::filesystem::is_regular_file(log), failure.logLeft);
   if (failure.logLeft) {
     EXPECT_EQ(ReadFileBytes(log).rfind("****[LOG START]****\r\n", 0), 0u);
+  }
+  if (failure.fault == Fault::kImageRefused) {
+    EXPECT_NE(ReadFileBytes(log).find("[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong"),
+              std::string::npos);
   }
 }
 

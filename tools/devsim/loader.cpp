@@ -165,7 +165,7 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
   }
 
   const RecordCheck check = CheckRecord(line);
-  if (check.fault == RecordFault::kBadChecksum) {
+  if (k == settings_.sumErrorLine || check.fault == RecordFault::kBadChecksum) {
     output_ += kSumError;
     Event(where + ": SUM ERROR");
     return;

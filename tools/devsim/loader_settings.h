@@ -33,6 +33,7 @@ struct LoaderSettings {
   std::int32_t dropAckTimes = 1;  // ... this many times it is sent
   std::int32_t doubleAckLine = 0;
   std::int32_t errorLine = 0;     // answered "ERROR" instead of taken
+  std::int32_t sumErrorLine = 0;  // answered "SUM ERROR" whatever its checksum
   std::int32_t silentLine = 0;    // from this line on the device answers nothing
   std::int32_t hangupLine = 0;    // the line drops: the cable is pulled
   std::int32_t burstLine = 0;     // more than 255 bytes of chatter before the "."

@@ -65,6 +65,8 @@ line):
                          comes (default 1)
   --double-ack K         answer line K with ".."
   --error-at K           answer line K with "ERROR"
+  --sum-error-at K       answer line K with "SUM ERROR", as if its checksum
+                         were wrong
   --silent-at K          from line K on, answer nothing at all
   --hangup-at K          drop the line when K comes (the cable is pulled)
                          and end
@@ -150,6 +152,7 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
        }},
       {"--double-ack", lineNumber(loader.doubleAckLine)},
       {"--error-at", lineNumber(loader.errorLine)},
+      {"--sum-error-at", lineNumber(loader.sumErrorLine)},
       {"--silent-at", lineNumber(loader.silentLine)},
       {"--hangup-at", lineNumber(loader.hangupLine)},
       {"--burst-at", lineNumber(loader.burstLine)},

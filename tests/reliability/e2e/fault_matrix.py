@@ -30,7 +30,7 @@ from typing import List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from process_table import (SETTLE_SECONDS, Failure, read_bytes, read_text, stop,  # noqa: E402
-                           table_main, wait_until, wrong_checksum)
+                           table_main, wait_until)
 
 LOG_NAME = "Lintor_Log.txt"
 DATA_RECORDS = 30            # of the sample's, between its header and termination
@@ -58,7 +58,6 @@ class Cell:
     log_tail: Optional[str]              # None: a success, the log deleted
     seconds: int                         # the limit: protocol waits plus a generous margin
     devsim: List[str] = dataclasses.field(default_factory=list)
-    bad_checksum_at: int = 0             # image line whose checksum is made wrong
     hang_up_on: Optional[str] = None     # devsim report after which the line is pulled
     hang_up_after: float = 0.0           # seconds after that report
     slow: bool = False
@@ -95,10 +94,11 @@ def line_cells(phase: str, k: int) -> List[Cell]:
         # erasing starts again, so the error is never seen and the erase
         # time-out (200 s without a byte) ends the update.
         cells += [Cell(phase, "error", 17, ERASE_NOTICE, 300, ["--error-at", str(k)], slow=True),
-                  Cell(phase, "sum_error", 17, ERASE_NOTICE, 300, bad_checksum_at=k, slow=True)]
+                  Cell(phase, "sum_error", 17, ERASE_NOTICE, 300, ["--sum-error-at", str(k)],
+                       slow=True)]
     else:
         cells += [Cell(phase, "error", 14, ERROR_LINE, 30, ["--error-at", str(k)]),
-                  Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, bad_checksum_at=k)]
+                  Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, ["--sum-error-at", str(k)])]
     return cells
 
 
@@ -138,12 +138,10 @@ CELLS: List[Cell] = [
 
 
 
-def make_image(sample: str, path: str, bad_checksum_at: int) -> None:
+def make_image(sample: str, path: str) -> None:
     with open(sample, encoding="ascii") as f:
         lines = f.read().splitlines()
     image = [lines[0]] + lines[1:1 + DATA_RECORDS] + [lines[-1]]
-    if bad_checksum_at:
-        image[bad_checksum_at - 1] = wrong_checksum(image[bad_checksum_at - 1])
     with open(path, "w", encoding="ascii", newline="") as f:
         f.write("".join(line + "\n" for line in image))
 
@@ -161,7 +159,7 @@ def run(cell: Cell, args: argparse.Namespace) -> None:
     devsim_out = os.path.join(work, "devsim.out")
     cli_out = os.path.join(work, "cli.out")
     log = os.path.join(work, LOG_NAME)
-    make_image(args.sample, image, cell.bad_checksum_at)
+    make_image(args.sample, image)
 
     def devsim_said(what: str) -> bool:
         return ("devsim: " + what).encode() in read_bytes(devsim_out)

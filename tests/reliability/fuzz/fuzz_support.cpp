@@ -92,6 +92,7 @@ ScriptPort& FreshUpdateRecord(VirtualClock& clock) {
   context.linesSent = 0;
   context.totalLines = 0;
   context.cancelRequested = false;
+  context.refuseBadImage = true;
   context.currentLine.clear();
   return fresh;
 }

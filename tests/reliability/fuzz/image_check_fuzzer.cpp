@@ -1,14 +1,60 @@
-// The command line's image check (lintor-cli check) on arbitrary files, read
-// with the update's own line reader as the command does. Every line a loader
-// would refuse must be reported under its number, problems come in line
-// order, and a clean report means every line is a good record with the
-// termination record last.
+// The image check (the update's start and lintor-cli check) on arbitrary
+// files, read with the update's own line reader. Every line that holds a
+// broken record or binary bytes must be reported under its number, problems
+// come in line order, a refusal is reported among them, and a clean report
+// means every record is good with the termination record last.
 #include <string>
 
 #include "fuzz_support.h"
 #include "image_check.h"
 #include "srecord.h"
 #include "stdio_file.h"
+
+namespace {
+
+// What a loader makes of one line: the records between its CRs, blanks at
+// their ends aside. Whether any is faulty, and whether the line holds a byte
+// that no S-record text does.
+struct LineVerdict {
+  bool faulty = false;
+  bool binary = false;
+  bool termination = false;
+  int dataRecords = 0;
+};
+
+LineVerdict Judge(std::string line, bool first) {
+  LineVerdict verdict;
+  if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte >= 0x7F) verdict.binary = true;
+  }
+  if (verdict.binary) return verdict;
+  if (line.size() > kLoaderLineMax) verdict.faulty = true;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = line.find('\r', begin);
+    std::string piece = line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!piece.empty() || begin == 0) {
+      const std::size_t kept = piece.find_last_not_of(" \t");
+      if (kept + 1 != piece.size()) verdict.faulty = true;  // blanks after the record
+      piece.erase(kept == std::string::npos ? 0 : kept + 1);
+      const RecordCheck check = CheckRecordText(piece);
+      if (check.fault != RecordFault::kNone) {
+        verdict.faulty = true;
+      } else if (check.record.kind == RecordKind::kData) {
+        ++verdict.dataRecords;
+      } else if (check.record.kind == RecordKind::kTermination) {
+        verdict.termination = true;
+      }
+    }
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return verdict;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScratchScope scope;
@@ -18,42 +64,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ImageCheck check;
   std::int32_t lines = 0;
-  std::int32_t dataRecords = 0;
-  std::int32_t terminationLine = 0;
-  std::int32_t lastBadLine = 0;
+  bool sawBinary = false;
+  bool terminated = false;
+  bool allClean = true;
   std::u16string text;
   while (image.ReadString(text)) {
+    check.AddLine(text);
+    ++lines;
     std::string line(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i) line[i] = static_cast<char>(text[i]);
-    check.AddLine(line);
-    ++lines;
-    const RecordCheck record = CheckRecord(line);
-    if (record.fault != RecordFault::kNone) {
-      lastBadLine = lines;
+    const LineVerdict verdict = Judge(line, lines == 1);
+    const bool reportable = (verdict.binary && !sawBinary) || (!verdict.binary && verdict.faulty);
+    if (verdict.binary) sawBinary = true;
+    if (verdict.binary || verdict.faulty || terminated) allClean = false;
+    terminated = terminated || verdict.termination;
+    if (reportable && check.ProblemCount() == check.Problems().size()) {
       // Reported, under this line's number, by now.
       bool reported = false;
       for (const ImageProblem& problem : check.Problems()) reported |= problem.lineNumber == lines;
       FUZZ_CHECK(reported);
-    } else if (record.record.kind == RecordKind::kData) {
-      ++dataRecords;
-    } else if (record.record.kind == RecordKind::kTermination && terminationLine == 0) {
-      terminationLine = lines;
     }
   }
   check.Finish(image.ReadFailed());
 
   FUZZ_CHECK(check.Lines() == lines);
-  FUZZ_CHECK(check.DataRecords() == dataRecords);
   std::int32_t previous = 0;
+  bool refusalListed = false;
   for (const ImageProblem& problem : check.Problems()) {
     FUZZ_CHECK(problem.lineNumber >= previous && problem.lineNumber <= lines);
     FUZZ_CHECK(!problem.text.empty());
     previous = problem.lineNumber;
+    refusalListed = refusalListed || problem.refuses;
   }
+  if (check.ProblemCount() == check.Problems().size()) {
+    FUZZ_CHECK(refusalListed == (check.Refusal() != nullptr));
+  }
+  if (sawBinary || lines == 0) FUZZ_CHECK(check.Refusal() != nullptr);
   if (check.Problems().empty()) {
     FUZZ_CHECK(lines > 0);
-    FUZZ_CHECK(lastBadLine == 0);
-    FUZZ_CHECK(terminationLine == lines);
+    FUZZ_CHECK(allClean);
     FUZZ_CHECK(check.TerminationType() != 0);
   }
   return 0;

@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteWholeFile("image.mot", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
   UpdateContext& context = updateContext;
+  // The reader's rules for any bytes: what the start would refuse is
+  // counted and read all the same when sent as it is.
+  context.refuseBadImage = false;
   FUZZ_CHECK(context.PrepareFiles(u"image.mot", 1));
   const std::vector<std::string> expected = ExpectedLines(file);
   FUZZ_CHECK(context.totalLines == static_cast<std::int32_t>(expected.size()));

@@ -11,6 +11,7 @@
 #include "command_exchange.h"
 #include "fuzz_support.h"
 #include "update_context.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes& taken = port.taken;
   const bool attention = std::strcmp(text.c_str(), "at\r") == 0;
 
-  FUZZ_CHECK(port.largestRead <= kReplyBytesMax);
+  FUZZ_CHECK(port.largestRead <= kReadPieceMax);
   FUZZ_CHECK(context.linesAcked <= static_cast<std::int32_t>(std::count(taken.begin(), taken.end(), '.')));
   FUZZ_CHECK(log.rfind("****[SEND_DATA]****\r\n", 0) == 0);
   if (result == TR_PORT_LOST) FUZZ_CHECK(port.unplugSeen);
@@ -75,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FUZZ_CHECK(result == TR_SUCCESS || result == TR_SUM_ERROR || result == TR_ERROR ||
-             result == TR_ERASE_TIMEOUT || result == TR_PORT_LOST || result == TR_CANCELLED);
+             result == TR_ERASE_TIMEOUT || result == TR_PORT_LOST || result == TR_CANCELLED ||
+             result == TR_TIMEOUT);
+  // The script's closing "." ends every silence: only a device that kept
+  // talking without completing an answer times out, at its bound.
+  if (result == TR_TIMEOUT && !MimicsEntries(taken)) {
+    FUZZ_CHECK(EndsWith(log, "[CHATTER LIMIT]\r\n") || EndsWith(log, "[INTERVAL OVER]\r\n") ||
+               log.find("[INTERVAL OVER]\r\n") != std::string::npos);
+  }
   if (port.failWrites) {
     // A refused write is not waited on: nothing is read.
     FUZZ_CHECK(taken.empty());
@@ -97,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (result == TR_ERASE_TIMEOUT) {
     FUZZ_CHECK(HoldsLineWith(taken, "Sect Erase"));
-    FUZZ_CHECK(clock.NowMicros() - port.lastReadMicros >= kEraseGiveUpMicros);
+    // Silence for 1000 polls of 200 ms, or progress beyond the erase's bound.
+    FUZZ_CHECK(clock.NowMicros() - port.lastReadMicros >= kEraseGiveUpMicros ||
+               clock.NowMicros() >= kErasingLimitMicros);
   }
   return 0;
 }

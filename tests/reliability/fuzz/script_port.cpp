@@ -80,6 +80,22 @@ bool ScriptPort::Read(std::uint8_t* buffer, std::uint32_t count) {
   return true;
 }
 
+bool ScriptPort::WaitReceived(std::uint32_t milliseconds) {
+  FUZZ_CHECK(isOpen);
+  if (Unplugged()) return false;
+  if (Ready() > 0) return true;
+  if (arrivals_.empty() && closingAck) {
+    closingAck = false;
+    DeliverAt(".", clock_.NowMicros());
+    return true;
+  }
+  std::uint64_t until = clock_.NowMicros() + std::uint64_t{milliseconds} * 1000;
+  if (!arrivals_.empty()) until = std::min(until, arrivals_.front().at);
+  clock_.Advance(until - std::min(until, clock_.NowMicros()));
+  if (cancelFlag_ != nullptr && clock_.NowMicros() >= cancelAt_) cancelFlag_->store(true);
+  return true;
+}
+
 bool ScriptPort::Write(const std::uint8_t* data, std::uint32_t count) {
   FUZZ_CHECK(isOpen);
   writes.emplace_back(reinterpret_cast<const char*>(data), count);

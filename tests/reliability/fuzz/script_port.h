@@ -1,8 +1,9 @@
 // A device line played from fuzz input: chunks of bytes that become readable
 // at set virtual times, and a line that can be lost. It aborts on any breach
 // of the port's contract, records what the engine read, and keeps every run
-// short: a line that stays quiet for long skips ahead to its next arrival,
-// and once the script is spent answers a lone "." so no exchange idles out.
+// short: a wait on the line skips ahead to its next arrival, a line polled
+// quiet for long does too, and once the script is spent it answers a lone
+// "." so no exchange idles out.
 #pragma once
 
 #include <atomic>
@@ -58,6 +59,7 @@ class ScriptPort final : public SerialPort {
   bool ClearErrors(std::uint32_t& errors, CommStatus& status) override;
   bool Read(std::uint8_t* buffer, std::uint32_t count) override;
   bool Write(const std::uint8_t* data, std::uint32_t count) override;
+  bool WaitReceived(std::uint32_t milliseconds) override;
   void Close() override { isOpen = false; }
 
  private:

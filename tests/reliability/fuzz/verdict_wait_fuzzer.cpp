@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "image_transfer.h"
 #include "update_context.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes& taken = port.taken;
 
   FUZZ_CHECK(terminationSent);
-  FUZZ_CHECK(port.largestRead <= kReplyBytesMax);
+  FUZZ_CHECK(port.largestRead <= kReadPieceMax);
   FUZZ_CHECK(result != TR_TIMEOUT);
   FUZZ_CHECK(result >= TR_SUCCESS && result <= TR_CANCELLED && result != 8);
   FUZZ_CHECK(context.linesSent == context.totalLines);
@@ -93,13 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == TR_CANCELLED) FUZZ_CHECK(EndsWith(log, "[CANCELLED]\r\n"));
   }
 
-  // The wait has ten cycles, counted anew after each reply line: never more
-  // one-second pauses than that (and one more before the reset).
+  // The wait has ten cycles, counted anew after each reply line up to its
+  // bound: never more one-second pauses than that (and one more before the
+  // reset).
   const auto& pauses = clock.Pauses();
   const auto cyclePauses = std::count(pauses.begin() + static_cast<std::ptrdiff_t>(verdictPausesFrom),
                                       pauses.end(), kCyclePauseMs);
   const auto lineEnds = std::count(taken.begin(), taken.end(), '\n');
   FUZZ_CHECK(cyclePauses <= kCycles * (1 + lineEnds) + 1);
+  FUZZ_CHECK(cyclePauses <= kVerdictCyclesMax + 1);
   if (result == TR_NO_SUCCESS_REPLY) FUZZ_CHECK(cyclePauses >= kCycles);
   return 0;
 }

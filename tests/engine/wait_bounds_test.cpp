@@ -1,0 +1,124 @@
+// Every wait ends, whatever the device sends: chatter that never completes
+// an answer, status text without end while erasing or verifying, a port
+// that stopped taking bytes. In virtual time, with the log's own entry for
+// each bound.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_fixture.h"
+#include "fake_loader.h"
+#include "image_transfer.h"
+#include "wait_limits.h"
+
+namespace {
+
+constexpr std::uint64_t kSecond = 1'000'000;  // µs
+constexpr char kStatus[] = "loader busy, please wait\r\n";
+constexpr char kImage[] =
+    "S00600004844521B\r\n"
+    "S1130000285F245F2212226A000424290008237C2A\r\n"
+    "S9030000FC\r\n";
+
+class WaitBoundsTest : public EngineTest {
+ protected:
+  // A status line every `period` from now on, for `lasting` virtual time.
+  void Chatter(std::uint64_t period, std::uint64_t lasting, const std::string& first = "") {
+    if (!first.empty()) port->Deliver(first);
+    for (std::uint64_t at = period; at <= lasting; at += period) port->Deliver(kStatus, at);
+  }
+  std::uint64_t Seconds() const { return clock.NowMicros() / kSecond; }
+};
+
+TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould) {
+  struct Case {
+    const char* name;
+    std::string payload;
+  };
+  const Case cases[] = {{"download mode", "!!download2cf\r"},
+                        {"an image line", "S1130000285F245F2212226A000424290008237C2A\r"}};
+  for (const auto& c : cases) {
+    OpenLog();
+    port->onWrite = [&](const Bytes&) { Chatter(kSecond / 2, 3600 * kSecond); };
+    const std::uint64_t began = clock.NowMicros();
+    EXPECT_EQ(Send(c.payload), TR_TIMEOUT) << c.name;
+    const std::uint64_t took = clock.NowMicros() - began;
+    EXPECT_GE(took, kChatterLimitMicros) << c.name;
+    EXPECT_LE(took, kChatterLimitMicros + kSecond) << c.name;
+    EXPECT_TRUE(EndsWith(LogContents(), "[CHATTER LIMIT]\r\n")) << c.name;
+    port->onWrite = nullptr;
+  }
+}
+
+TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
+  OpenLog();
+  port->onWrite = [&](const Bytes&) { Chatter(kSecond, 3600 * kSecond, "Sect Erase\r\n"); };
+  EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
+  EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
+  EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
+  EXPECT_TRUE(EndsWith(LogContents(), "[ERASE LIMIT]\r\n"));
+}
+
+TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
+  OpenLog();
+  // Progress for five minutes, then done: under the bound, as a slow
+  // loader that reports its progress may be.
+  port->onWrite = [&](const Bytes&) {
+    Chatter(kSecond, 300 * kSecond, "Sect Erase\r\n");
+    port->Deliver("Sect Write\r\n.", 301 * kSecond);
+  };
+  EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_SUCCESS);
+}
+
+TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
+  FakeLoader loader(*port);
+  loader.verdict.clear();
+  loader.onImageDone = [&] { Chatter(kSecond / 2, 3600 * kSecond); };
+  PrepareImage(kImage);
+  EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
+  EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
+  const std::string log = LogContents();
+  EXPECT_EQ(CountOf(log, "[WAIT 1SEC]\r\n"), static_cast<std::size_t>(kVerdictCyclesMax));
+  EXPECT_TRUE(EndsWith(log, "[VERDICT WAIT LIMIT]\r\n"));
+}
+
+TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
+  FakeLoader loader(*port);
+  std::string status;
+  while (status.size() < 1024) status += kStatus;
+  loader.verdict = status + "DOWNLOAD SUCCESS\r\n";
+  PrepareImage(kImage);
+  EXPECT_EQ(SendImage(), TR_SUCCESS);
+}
+
+TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinutes) {
+  FakeLoader loader(*port);
+  loader.silentFromSend = 2;
+  loader.onImageDone = nullptr;
+  bool chattering = false;
+  auto answer = port->onWrite;
+  port->onWrite = [&](const Bytes& written) {
+    answer(written);
+    if (loader.sends >= 2 && !chattering) {
+      chattering = true;
+      Chatter(kSecond / 2, 3600 * kSecond);
+    }
+  };
+  PrepareImage(kImage);
+  EXPECT_EQ(SendImage(), TR_TIMEOUT);
+  EXPECT_LT(Seconds(), 120u);
+  EXPECT_EQ(loader.sends, 1 + kSilentSendsLimit);
+  EXPECT_TRUE(EndsWith(LogContents(), "[DEVICE SILENT]\r\n"));
+}
+
+TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
+  FakeLoader loader(*port);
+  port->failWrites = true;
+  port->writeStallMicros = 2 * kSecond;  // each write stalls, then fails
+  PrepareImage(kImage);
+  EXPECT_EQ(SendImage(), TR_TIMEOUT);
+  EXPECT_LT(Seconds(), 60u);
+  EXPECT_TRUE(EndsWith(LogContents(), "[PORT NOT WRITABLE]\r\n"));
+}
+
+}  // namespace
