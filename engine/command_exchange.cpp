@@ -25,6 +25,7 @@ TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* pa
   ReadBuffer rcvbuf = {};
   context.LogBytes(payload, SIZE_MAX);
   for (std::uint32_t attempt = 1;; ++attempt) {
+    context.progress.SetStep(static_cast<std::int32_t>(attempt));
     if (!context.Pause(kAttentionPollPauseMs)) return Cancelled(context);
     const auto waiting = context.CountWaiting();
     if (!waiting) return PortLost(context);
@@ -140,10 +141,13 @@ class ReplyScan {
     } else if (chkbuf_.Holds(kSectEraseToken) && state_ != RS_ERASING) {
       chkbuf_.Append(kLineEndByte);
       state_ = RS_ERASING;
+      phaseBeforeErasing_ = context_.progress.Phase();
+      context_.EnterPhase(UpdatePhase::kErasing);
       chkbuf_.Log(context_, kChkbufEntry);
       context_.Log(kSectEraseEntry);
     } else if (chkbuf_.Holds(kSectWriteToken) && state_ == RS_ERASING) {
       chkbuf_.SkipLineEnd();
+      context_.EnterPhase(phaseBeforeErasing_);
       context_.clock->Sleep(kSectWritePauseMs);
       chkbuf_.Log(context_, kChkbufEntry);
       context_.Log(kSectWriteWaitEntry);
@@ -169,6 +173,7 @@ class ReplyScan {
   ReadBuffer rcvbuf_ = {};
   ReplyStore chkbuf_;
   ReplyState state_ = RS_WAITING;
+  UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
   TransferResult result_ = TR_SUCCESS;
 };
 

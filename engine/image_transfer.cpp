@@ -62,6 +62,13 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
                         std::int32_t sent, SilentSends& silent) {
   const auto count = static_cast<std::uint32_t>(buffer.size() - 2);
   for (std::int32_t sends = kSendsPerLine; sends > 0;) {
+    if (sends < kSendsPerLine) {
+      if (context.progress.Phase() != UpdatePhase::kResending) {
+        context.EnterPhase(UpdatePhase::kResending);
+        context.progress.SetLine(sent);
+      }
+      context.progress.SetStep(kSendsPerLine - sends + 1);
+    }
     const ExchangeOutcome outcome = Exchange(context, buffer.data(), count);
     if (EndsStreaming(outcome.result)) return outcome.result;
     if (!silent.Count(context, outcome)) return TR_TIMEOUT;
@@ -71,10 +78,12 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
     --sends;
     if (!context.Pause(kResendPauseMs)) return Cancelled(context);
   }
+  if (context.progress.Phase() == UpdatePhase::kResending) context.EnterPhase(UpdatePhase::kSending);
   return TR_SUCCESS;
 }
 
 TransferResult StreamImage(UpdateContext& context) {
+  context.EnterPhase(UpdatePhase::kSending);
   context.Log(kImageSendEntry);
   context.linesSent.store(0, std::memory_order_relaxed);
   std::vector<std::uint8_t> sendBuffer;
@@ -128,10 +137,12 @@ TransferResult AwaitVerdict(UpdateContext& context) {
     return true;
   };
 
+  context.EnterPhase(UpdatePhase::kVerdict);
   for (;;) {
     ++cycles;
     ++allCycles;
     if (success) return TR_SUCCESS;
+    context.progress.SetStep(cycles);
     context.Log(kVerdictCycleEntry);
     if (!context.Pause(kVerdictCyclePauseMs)) return Cancelled(context);
     const auto waiting = context.CountWaiting();
@@ -155,6 +166,7 @@ TransferResult AwaitVerdict(UpdateContext& context) {
 
 // "at\r" then "!!reset\r"; only a refusal of either counts as a failed reset.
 TransferResult ResetDevice(UpdateContext& context) {
+  context.EnterPhase(UpdatePhase::kResetting);
   if (!context.Pause(kBeforeResetPauseMs)) return Cancelled(context);
   context.Log(kResetEntry);
   for (const DeviceCommand& command : {kAttentionCommand, kResetCommand}) {
@@ -180,6 +192,8 @@ TransferResult SendImage() {
 }
 
 unsigned long TransferThreadProc(void* /*unused*/) {
-  transferResult.store(SendImage(), std::memory_order_relaxed);
+  const TransferResult result = SendImage();
+  updateContext.EnterPhase(UpdatePhase::kEnded);
+  transferResult.store(result, std::memory_order_relaxed);
   return 0;
 }

@@ -67,21 +67,27 @@ class PosixSerialPort final : public SerialPort {
     Close();
     const std::string path = ToUtf8(name);
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(ErrorOf(errno));
     termios t{};
     // Only a terminal line is a port: a plain file named here must not be
     // written to. flock keeps the line ours against other programs (TIOCEXCL
     // alone does not stop root).
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &t) != 0) {
+    if (tcgetattr(fd, &t) != 0) {
       close(fd);
-      return false;
+      return Failed(PortError::kNotASerialPort);
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return Failed(PortError::kInUse);
     }
     ioctl(fd, TIOCEXCL);
     ApplyRawLine(t, line);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
+      const PortError error = ErrorOf(errno);
       close(fd);
-      return false;
+      return Failed(error);
     }
+    error_ = PortError::kNone;
     tcgetattr(fd, &t);
     line.baudRate = BaudOf(cfgetospeed(&t));
     fd_ = fd;
@@ -147,6 +153,8 @@ class PosixSerialPort final : public SerialPort {
     return true;
   }
 
+  PortError OpenError() const override { return error_; }
+
   void Close() override {
     if (fd_ < 0) return;
     close(fd_);
@@ -154,7 +162,26 @@ class PosixSerialPort final : public SerialPort {
   }
 
  private:
+  static PortError ErrorOf(int error) {
+    switch (error) {
+      case ENOENT:
+      case ENODEV:
+      case ENXIO: return PortError::kNotFound;
+      case EACCES:
+      case EPERM: return PortError::kAccessDenied;
+      case EBUSY: return PortError::kInUse;
+      case ENOTTY:
+      case EISDIR: return PortError::kNotASerialPort;
+      default: return PortError::kOther;
+    }
+  }
+  bool Failed(PortError error) {
+    error_ = error;
+    return false;
+  }
+
   int fd_ = -1;
+  PortError error_ = PortError::kNone;
 };
 
 }  // namespace

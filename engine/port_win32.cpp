@@ -15,7 +15,11 @@ class Win32SerialPort final : public SerialPort {
     const std::u16string path = u"\\\\.\\" + name;
     handle_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()),
                           GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      error_ = ErrorOf(GetLastError());
+      return false;
+    }
+    error_ = PortError::kNone;
     // The settings block of an earlier open stays the base when the driver
     // cannot report its own.
     settings_.DCBlength = sizeof(DCB);
@@ -53,6 +57,8 @@ class Win32SerialPort final : public SerialPort {
     return WriteFile(handle_, data, count, &written, nullptr) != 0;
   }
 
+  PortError OpenError() const override { return error_; }
+
   void Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return;
     CloseHandle(handle_);
@@ -60,7 +66,22 @@ class Win32SerialPort final : public SerialPort {
   }
 
  private:
+  static PortError ErrorOf(DWORD error) {
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_BAD_UNIT: return PortError::kNotFound;
+      // A COM port that another program holds answers "access denied".
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION: return PortError::kInUse;
+      case ERROR_INVALID_FUNCTION:
+      case ERROR_NOT_SUPPORTED: return PortError::kNotASerialPort;
+      default: return PortError::kOther;
+    }
+  }
+
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  PortError error_ = PortError::kNone;
   DCB settings_{};
 };
 

@@ -23,6 +23,16 @@ struct CommStatus {
   std::uint32_t cbOutQue = 0;
 };
 
+// Why a port could not be opened, as far as the system tells.
+enum class PortError {
+  kNone,
+  kNotFound,        // no such port
+  kInUse,           // another program has it open
+  kAccessDenied,    // the system refused this user
+  kNotASerialPort,  // it exists but is no serial line
+  kOther,
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -30,6 +40,8 @@ class SerialPort {
   // Opens `name` for this program alone and applies `line` over the settings
   // the driver reports. False when the line cannot be opened.
   virtual bool Open(const std::u16string& name, LineSettings& line) = 0;
+  // Why the last Open failed; kNone after one that worked.
+  virtual PortError OpenError() const { return PortError::kOther; }
   // Reports and clears the line's error state and fills `status`; false when
   // the port itself has failed (adapter pulled, line hung up).
   virtual bool ClearErrors(std::uint32_t& errors, CommStatus& status) = 0;

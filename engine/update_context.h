@@ -14,6 +14,7 @@
 #include "serial_port.h"
 #include "stdio_file.h"
 #include "transfer_result.h"
+#include "update_progress.h"
 #include "worker_thread.h"
 
 // Name of the transfer log, in the current directory.
@@ -69,6 +70,8 @@ class UpdateContext {
 
   // Every protocol pause. False when the operator asked to stop meanwhile.
   bool Pause(std::uint32_t milliseconds);
+  // Enters a phase of the update, for the displays.
+  void EnterPhase(UpdatePhase phase) { progress.Enter(phase, clock->NowMicros()); }
   bool CancelRequested() const { return cancelRequested.load(std::memory_order_relaxed); }
 
   std::unique_ptr<SerialPort> portHandle;  // the system port unless a test put another
@@ -92,6 +95,8 @@ class UpdateContext {
   // sent any image as it is).
   ImageCheck imageCheck;
   bool refuseBadImage = true;
+  // What the update is doing now; read by the displays while it runs.
+  UpdateProgress progress;
 
   Clock* clock;                            // every protocol pause goes here
   // Set from a signal or another thread; the front end that sets it owns it,

@@ -52,6 +52,7 @@ std::u16string StartFailureMessage(StartOutcome outcome) {
 
 StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& choosePort) {
   UpdateContext& context = updateContext;
+  context.EnterPhase(UpdatePhase::kIdle);
   const PrepareResult prepared = context.Prepare(context.imagePath, context.imageChosen);
   if (prepared != PrepareResult::kPrepared) return ForPrepare(prepared);
   const bool chosen = choosePort(context.portName);
@@ -61,7 +62,10 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
     return chosen ? StartOutcome::kPortNotOpened : StartOutcome::kPortNotChosen;
   }
   for (const DeviceCommand& command : {kAttentionCommand, kDownloadModeCommand}) {
+    context.EnterPhase(command.text == kAttentionText ? UpdatePhase::kAttention
+                                                      : UpdatePhase::kDownloadMode);
     if (IsRefusal(context.SendCommand(command.Bytes(), command.count))) {
+      context.EnterPhase(UpdatePhase::kEnded);
       context.imageFile.Close();
       context.ClosePort();
       context.logFile.Close();

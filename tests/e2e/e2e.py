@@ -160,13 +160,13 @@ CASES = [
     # Other ways to be stopped end the update as Ctrl-C does; the status
     # tells which signal.
     Case("sigterm", 143, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["TERM"], log_has=["[RCV Sect Erase]", "[CANCELLED]"]),
+         signals=["TERM"], log_has=["UPDATE READY", "[CANCELLED]"]),
     Case("sighup", 129, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["HUP"], log_has=["[RCV Sect Erase]", "[CANCELLED]"]),
+         signals=["HUP"], log_has=["UPDATE READY", "[CANCELLED]"]),
     # A second Ctrl-C ends the program at once, with what the log buffered:
-    # the erase notice of the exchange under way is there.
+    # the entries of the first line's exchange, still under way, are there.
     Case("double_ctrl_c", 130, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["INT", "INT"], log_has=["UPDATE READY", "[RCV Sect Erase]"]),
+         signals=["INT", "INT"], log_has=["UPDATE READY", "****MOT_DATA_SEND***"]),
     # Killed outright: every finished exchange is on disk.
     Case("sigkill", -9, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
          signals=["KILL"], log_has=["****[LOG START]****", "UPDATE READY"]),

@@ -120,6 +120,7 @@ TEST_F(PosixPortTest, LineOpenElsewhereCannotBeOpened) {
   auto second = MakeSystemSerialPort();
   LineSettings line = kUpdateLine;
   EXPECT_FALSE(second->Open(pty.Path(), line));
+  EXPECT_EQ(second->OpenError(), PortError::kInUse);
   context.ClosePort();
   EXPECT_TRUE(second->Open(pty.Path(), line)) << "closing releases the line";
   second->Close();
@@ -142,8 +143,12 @@ TEST(PosixPortOpenTest, OnlyATerminalLineOpens) {
   auto port = MakeSystemSerialPort();
   LineSettings line = kUpdateLine;
   EXPECT_FALSE(port->Open(u"/dev/ttyNONEXISTENT9", line));
+  EXPECT_EQ(port->OpenError(), PortError::kNotFound);
   EXPECT_FALSE(port->Open(FromUtf8((scratch.Path() / "not-a-port").u8string()), line));
+  EXPECT_EQ(port->OpenError(), PortError::kNotASerialPort);
   EXPECT_EQ(ReadFileBytes(scratch.Path() / "not-a-port"), "data");
+  EXPECT_FALSE(port->Open(FromUtf8(scratch.Path().u8string()), line));
+  EXPECT_EQ(port->OpenError(), PortError::kNotASerialPort) << "a folder";
 }
 
 }  // namespace

@@ -136,6 +136,35 @@ TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
                        "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r"));
 }
 
+TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
+  // The phase as each write finds it: the command or line being sent.
+  std::vector<std::string> seen;
+  auto device = port->onWrite;
+  loader->answerToSend = {{1, ""}};  // the first line's first send goes unanswered
+  port->onWrite = [&](const Bytes& written) {
+    const UpdateProgress& progress = updateContext.progress;
+    seen.push_back(std::to_string(static_cast<int>(progress.Phase())) + ":" +
+                   std::to_string(progress.Step()) + ":" + std::to_string(progress.Line()));
+    device(written);
+  };
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  ASSERT_EQ(RunTransfer(), TR_SUCCESS);
+  auto as = [](UpdatePhase phase, int step = 0, int line = 0) {
+    return std::to_string(static_cast<int>(phase)) + ":" + std::to_string(step) + ":" +
+           std::to_string(line);
+  };
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      as(UpdatePhase::kAttention),            // "at", before its first poll
+                      as(UpdatePhase::kDownloadMode),         // "!!download2cf"
+                      as(UpdatePhase::kSending),              // line 1, first send
+                      as(UpdatePhase::kResending, 2, 1),      // line 1, second send
+                      as(UpdatePhase::kSending),              // line 2
+                      as(UpdatePhase::kResetting),            // "at"
+                      as(UpdatePhase::kResetting, 1),         // "!!reset", after one poll for "at"
+                  }));
+  EXPECT_EQ(updateContext.progress.Phase(), UpdatePhase::kEnded);
+}
+
 TEST_F(UpdateSequenceTest, AWorkerThatCannotStartEndsWithThePortClosedBeforeTheOperatorHears) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
   bool portOpenWhileTold = true;

@@ -177,7 +177,9 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
   EXPECT_FALSE(updateContext.logFile.IsOpen());
   EXPECT_EQ(OpenDescriptors(), descriptors) << DescribeDescriptors();
 
-  if (c.start != kReady) EXPECT_EQ(bytesToDevice, 0u) << "nothing reaches the device";
+  if (c.start != kReady) {
+    EXPECT_EQ(bytesToDevice, 0u) << "nothing reaches the device";
+  }
   const auto log = scratch.Path() / "Lintor_Log.txt";
   if (c.start == StartOutcome::kImageUnreadable) {
     EXPECT_FALSE(std::filesystem::exists(log)) << "no log without an image";

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #ifdef LINTOR_SANITIZED_BUILD
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes of GCC and clang both have it; only clang ships
+// the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <filesystem>
