@@ -12,10 +12,6 @@
 
 namespace {
 
-// A write that makes no progress for this long has lost its line (flow
-// control held forever, or a driver that stopped taking bytes).
-constexpr int kWriteStallMs = 10000;
-
 speed_t SpeedFor(std::uint32_t baudRate) {
   switch (baudRate) {
     case 9600: return B9600;
@@ -145,7 +141,7 @@ class PosixSerialPort final : public SerialPort {
       if (written < 0 && errno == EINTR) continue;
       if (written < 0 && errno != EAGAIN) return false;
       pollfd p{fd_, POLLOUT, 0};
-      const int ready = poll(&p, 1, kWriteStallMs);
+      const int ready = poll(&p, 1, static_cast<int>(kWriteStallLimitMs));
       if (ready == 0 || (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)) {
         return false;
       }

@@ -16,6 +16,11 @@ struct LineSettings {
 
 constexpr LineSettings kUpdateLine{115200, 8, 0, 0};
 
+// A write that makes no progress for this long has lost its line: flow
+// control held for good, or a far end that stopped reading. A whole image
+// line takes some 22 ms on the wire at 115200 baud.
+constexpr std::uint32_t kWriteStallLimitMs = 2000;
+
 // The driver's status record; only the count of received bytes is used.
 struct CommStatus {
   std::uint32_t flags = 0;
