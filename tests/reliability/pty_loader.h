@@ -25,7 +25,8 @@ class PtyLoader {
   PtyLoader(const PtyLoader&) = delete;
   PtyLoader& operator=(const PtyLoader&) = delete;
 
-  bool Ok() const { return master_ >= 0; }
+  // Set once before the loader thread starts, which may drop the line later.
+  bool Ok() const { return !path_.empty(); }
   std::u16string Path() const;
   // The host has begun its verdict wait: a verdict that is ready goes out.
   // A loader that answered at once would have its verdict read as the last
