@@ -9,9 +9,27 @@
 #include "update_sequence.h"
 #include "win_app.h"
 
+std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
+std::vector<std::u16string> ListsNoPorts() { return {}; }
+
 bool IsTerminationRecord(const Bytes& written) { return written.rfind("S9", 0) == 0; }
 
 std::u16string U16(const std::filesystem::path& path) { return FromUtf8(path.u8string()); }
+
+RECT ScreenRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &screen);
+  return screen.rcWork;
+}
+
+POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
 const std::u16string& AppTitle() { return AfxGetAppName(); }
 
@@ -20,6 +38,9 @@ void WindowTest::SetUp() {
   port->Close();  // as the program finds it: nothing open
   port->openedName.clear();
   loader = std::make_unique<FakeLoader>(*port);
+  desktop.whatIsOpen = [this] {
+    return OpenAtBox{port->isOpen, updateContext.logFile.IsOpen(), updateContext.imageFile.IsOpen()};
+  };
   AfxGetApp()->SetDesktop(&desktop);
 }
 
@@ -51,6 +72,14 @@ void WindowTest::ReadyTransfer(int dataLines) {
     return true;
   });
   ASSERT_EQ(outcome, StartOutcome::kReady);
+}
+
+INT_PTR WindowTest::RunMainWindow(CLintorDlg::PortLister listPorts) {
+  CLintorDlg dialog(listPorts);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  const INT_PTR result = dialog.DoModal();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  return result;
 }
 
 void WindowTest::FinishWorker() {
