@@ -122,6 +122,44 @@ TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
   EXPECT_EQ(port->Wire().find("!!reset\r") != std::string::npos, true);
 }
 
+// Japanese folder and file names, as operators on a Japanese Windows give
+// them: the image chosen in one, the program started in another, where the
+// log is made and, after the success, deleted.
+TEST_F(ProgressWindowTest, WholeUpdateWithJapaneseFolderAndFileNames) {
+  const auto image = WriteImage(10, "更新/ファーム.mot");
+  const auto workFolder = scratch.Path() / std::filesystem::u8path("作業フォルダ");
+  std::filesystem::create_directory(workFolder);
+  std::filesystem::current_path(workFolder);
+  desktop.fileAnswers.push_back(U16(image));
+  bool logMadeInWorkFolder = false;
+  desktop.onBox = [&](const ShownBox&) {
+    logMadeInWorkFolder = std::filesystem::is_regular_file(workFolder / "Lintor_Log.txt");
+  };
+  std::u16string shown;
+  WindowScript script;
+  script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
+    ClickButton(main, IDC_OPEN_BUTTON);
+    shown = ItemText(main, IDC_IMAGE_PATH);
+    ClickButton(main, IDC_START_BUTTON);
+    ClickButton(main, IDCANCEL);
+  });
+  RunMainWindow();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  std::filesystem::current_path(scratch.Path());
+
+  EXPECT_EQ(shown, U16(image)) << "the edit shows the Japanese path whole";
+  EXPECT_EQ(updateContext.imagePath, U16(image));
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_SUCCESS));
+  EXPECT_TRUE(logMadeInWorkFolder) << "the log is made in the current folder";
+  EXPECT_FALSE(std::filesystem::exists(workFolder / "Lintor_Log.txt")) << "and deleted there";
+  EXPECT_FALSE(std::filesystem::exists(image.parent_path() / "Lintor_Log.txt"));
+  // Every line of the image reached the device, in order, each ended by a CR.
+  std::string sent = ReadFileBytes(image);
+  for (char& c : sent) c = c == '\n' ? '\r' : c;
+  EXPECT_NE(port->Wire().find("!!download2cf\r" + sent + "at\r!!reset\r"), std::string::npos) << port->Wire();
+}
+
 struct MainWindowPlace {
   const char* name;
   // The main window's top-left corner, from the work area's top-left corner

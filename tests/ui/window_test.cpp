@@ -55,7 +55,10 @@ std::filesystem::path WindowTest::WriteImage(int dataLines, const std::string& n
   std::string image = "S00600004844521B\n";
   for (int line = 0; line < dataLines; ++line) image += "S1130000285F245F2212226A000424290008237C2A\n";
   image += "S9030000FC\n";
-  const auto path = scratch.Path() / name;
+  // The name is UTF-8 and may name a folder: the system's code page would
+  // lose its Japanese characters.
+  const auto path = scratch.Path() / std::filesystem::u8path(name);
+  std::filesystem::create_directories(path.parent_path());
   WriteFileBytes(path, image);
   return path;
 }

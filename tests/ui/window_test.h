@@ -24,7 +24,8 @@ class WindowTest : public EngineTest {
   void SetUp() override;
   void TearDown() override;
 
-  // An image of `dataLines` data records and a termination record.
+  // An image of `dataLines` data records and a termination record, at `name`
+  // (UTF-8, folders made as needed) in the scratch directory.
   std::filesystem::path WriteImage(int dataLines, const std::string& name = "fw.mot");
   // What the open button leaves in the update record after a choice.
   void ChooseImage(const std::filesystem::path& image);
