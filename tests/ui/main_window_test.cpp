@@ -233,7 +233,8 @@ TEST_F(MainWindowTest, OpensInTheMiddleOfTheScreenAndSoDoesTheAboutBox) {
               aboutRect = ScreenRect(about);
               PressKey(GetFocus() != nullptr ? GetFocus() : about, VK_RETURN);
             })
-      .Step("main window again", DialogWith(IDC_PORT_COMBO), [&](HWND main) { ClickButton(main, IDCANCEL); });
+      .Step("main window again", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) { ClickButton(main, IDCANCEL); });
   RunMainWindow();
   EXPECT_TRUE(script.Finished()) << script.Pending();
 
@@ -242,7 +243,8 @@ TEST_F(MainWindowTest, OpensInTheMiddleOfTheScreenAndSoDoesTheAboutBox) {
     EXPECT_NEAR(CentreOf(window).x, CentreOf(work).x, 1);
     EXPECT_NEAR(CentreOf(window).y, CentreOf(work).y, 1);
   }
-  EXPECT_GT(mainRect.right - mainRect.left, aboutRect.right - aboutRect.left) << "two windows, not one";
+  EXPECT_GT(mainRect.right - mainRect.left, aboutRect.right - aboutRect.left)
+      << "two windows, not one";
 }
 
 TEST_F(MainWindowTest, EnterAwayFromTheButtonsPressesOpen) {

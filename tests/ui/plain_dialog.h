@@ -12,7 +12,7 @@ class PlainDialog {
  public:
   explicit PlainDialog(int id)
       : window_(CreateDialogParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id), nullptr,
-                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0)) {}
+                                   &PlainDialog::Proc, 0)) {}
   ~PlainDialog() {
     if (window_ != nullptr) DestroyWindow(window_);
   }
@@ -21,6 +21,7 @@ class PlainDialog {
   HWND Get() const { return window_; }
 
  private:
+  static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
   HWND window_;
 };
 

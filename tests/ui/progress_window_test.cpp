@@ -157,7 +157,8 @@ TEST_F(ProgressWindowTest, WholeUpdateWithJapaneseFolderAndFileNames) {
   // Every line of the image reached the device, in order, each ended by a CR.
   std::string sent = ReadFileBytes(image);
   for (char& c : sent) c = c == '\n' ? '\r' : c;
-  EXPECT_NE(port->Wire().find("!!download2cf\r" + sent + "at\r!!reset\r"), std::string::npos) << port->Wire();
+  EXPECT_NE(port->Wire().find("!!download2cf\r" + sent + "at\r!!reset\r"), std::string::npos)
+      << port->Wire();
 }
 
 struct MainWindowPlace {
@@ -183,7 +184,8 @@ TEST_P(ProgressWindowPlaceTest, OpensCentredOverTheMainWindowAndWithinTheScreen)
               work = WorkAreaOf(main);
               const POINT at = GetParam().topLeft;
               SetWindowPos(main, nullptr, at.x >= 0 ? work.left + at.x : work.right + at.x,
-                           at.y >= 0 ? work.top + at.y : work.bottom + at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                           at.y >= 0 ? work.top + at.y : work.bottom + at.y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER);
               mainRect = ScreenRect(main);
               ClickButton(main, IDC_START_BUTTON);
               ClickButton(main, IDCANCEL);
@@ -415,7 +417,9 @@ TEST_F(ProgressWindowTest, WorkerThatCannotStartIsReportedAndEverythingClosed) {
   ReadyTransfer(3);
   // The owner is gone once the box is answered: looked at while it is up.
   bool ownerIsProgress = false;
-  desktop.onBox = [&](const ShownBox& box) { ownerIsProgress = GetDlgItem(box.owner, IDC_PROGRESS_BAR) != nullptr; };
+  desktop.onBox = [&](const ShownBox& box) {
+    ownerIsProgress = GetDlgItem(box.owner, IDC_PROGRESS_BAR) != nullptr;
+  };
   EXPECT_EQ(RunProgress([] { return false; }), 0);
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].text, kTransferNotStartedMessage);

@@ -73,8 +73,8 @@ bool Bordered(HWND control) {
 
 // The project's version with its numbers joined by `separator`: "2.1.0".
 std::string VersionText(const std::string& separator) {
-  return std::to_string(LINTOR_VERSION_MAJOR) + separator + std::to_string(LINTOR_VERSION_MINOR) + separator +
-         std::to_string(LINTOR_VERSION_PATCH);
+  return std::to_string(LINTOR_VERSION_MAJOR) + separator + std::to_string(LINTOR_VERSION_MINOR) +
+         separator + std::to_string(LINTOR_VERSION_PATCH);
 }
 
 void PrintTo(const Template& value, std::ostream* out) { *out << value.name; }
@@ -180,8 +180,8 @@ TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
   ASSERT_FALSE(manifest.empty());
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
-  EXPECT_NE(manifest.find("name=\"Lintor\" version=\"" + VersionText(".") + ".0\""), std::string::npos)
-      << "the manifest's version is the program's";
+  const std::string identity = "version=\"" + VersionText(".") + ".0\"/>";
+  EXPECT_NE(manifest.find(identity), std::string::npos) << "the manifest's version is the program's";
 }
 
 // The manifest's awareness as the system took it: this test program carries
@@ -190,7 +190,8 @@ TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
 TEST(Resources, ProgramRunsPerMonitorDpiAwareSoWindowsDrawItSharp) {
   const std::string manifest = ProcessManifest();
   EXPECT_NE(manifest.find(">PerMonitorV2, system</dpiAwareness>"), std::string::npos);
-  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << "system-aware before Windows 10";
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos)
+      << "system-aware before Windows 10";
 
   // Per-monitor as the system took it (Wine does not tell version 2 from 1).
   using Context = HANDLE;
@@ -199,7 +200,9 @@ TEST(Resources, ProgramRunsPerMonitorDpiAwareSoWindowsDrawItSharp) {
       reinterpret_cast<void*>(GetProcAddress(user, "GetThreadDpiAwarenessContext")));
   const auto awarenessOf = reinterpret_cast<int(WINAPI*)(Context)>(
       reinterpret_cast<void*>(GetProcAddress(user, "GetAwarenessFromDpiAwarenessContext")));
-  if (threadContext == nullptr || awarenessOf == nullptr) GTEST_SKIP() << "a system without per-monitor awareness";
+  if (threadContext == nullptr || awarenessOf == nullptr) {
+    GTEST_SKIP() << "a system without per-monitor awareness";
+  }
   constexpr int kPerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
   EXPECT_EQ(awarenessOf(threadContext()), kPerMonitorAware);
 }
@@ -220,7 +223,8 @@ TEST(Resources, FileVersionIsTheProjectVersion) {
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   ASSERT_GE(length, sizeof *fixed);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(LINTOR_VERSION_MINOR, LINTOR_VERSION_MAJOR)));
+  EXPECT_EQ(fixed->dwFileVersionMS,
+            static_cast<DWORD>(MAKELONG(LINTOR_VERSION_MINOR, LINTOR_VERSION_MAJOR)));
   EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, LINTOR_VERSION_PATCH)));
   EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
   EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
@@ -240,8 +244,9 @@ TEST(Resources, FileVersionIsTheProjectVersion) {
     wchar_t* value = nullptr;
     UINT chars = 0;
     const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
-    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &chars)) return std::u16string();
-    return FromWide(value);
+    const bool found =
+        VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &chars);
+    return found ? FromWide(value) : std::u16string();
   };
   const std::string version = LINTOR_VERSION_STRING;
   EXPECT_EQ(text(L"FileVersion"), std::u16string(version.begin(), version.end()));

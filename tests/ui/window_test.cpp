@@ -29,7 +29,9 @@ RECT WorkAreaOf(HWND window) {
   return screen.rcWork;
 }
 
-POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+POINT CentreOf(const RECT& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
 const std::u16string& AppTitle() { return AfxGetAppName(); }
 
@@ -39,7 +41,8 @@ void WindowTest::SetUp() {
   port->openedName.clear();
   loader = std::make_unique<FakeLoader>(*port);
   desktop.whatIsOpen = [this] {
-    return OpenAtBox{port->isOpen, updateContext.logFile.IsOpen(), updateContext.imageFile.IsOpen()};
+    return OpenAtBox{port->isOpen, updateContext.logFile.IsOpen(),
+                     updateContext.imageFile.IsOpen()};
   };
   AfxGetApp()->SetDesktop(&desktop);
 }
