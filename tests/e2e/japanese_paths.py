@@ -126,17 +126,22 @@ def run(row: Row, args) -> None:
     log = os.path.join(folder, LOG_NAME)
     problems = []
 
+    def update(step: str, device_options: List[str], status_expected: int, text: str):
+        """One update against a fresh device; the device, for what it received."""
+        device = Device(row, devsim, work, step, device_options)
+        try:
+            status, output = run_cli(row, cli, [device.port, image_argument], folder,
+                                     os.path.join(work, step + ".out"))
+        finally:
+            device.stop()
+        if status != status_expected:
+            problems.append("%s: exit status %d, expected %d" % (step, status, status_expected))
+        if text not in output:
+            problems.append("%s: the output lacks '%s'" % (step, text))
+        return device, output
+
     # A whole update.
-    device = Device(row, devsim, work, "update", [])
-    try:
-        status, output = run_cli(row, cli, [device.port, image_argument], folder,
-                                 os.path.join(work, "update.out"))
-    finally:
-        device.stop()
-    if status != 0:
-        problems.append("update: exit status %d, expected 0" % status)
-    if SUCCESS not in output:
-        problems.append("update: the output lacks '%s'" % SUCCESS)
+    device, _ = update("update", [], 0, SUCCESS)
     if os.path.exists(log):
         problems.append("update: the log was not deleted")
     compare = subprocess.run(["srec_cmp", device.received, image], capture_output=True, text=True)
@@ -145,21 +150,12 @@ def run(row: Row, args) -> None:
                         compare.stdout + compare.stderr)
 
     # An update the device rejects: the log stays where it was made.
-    device = Device(row, devsim, work, "rejected", ["--download-error"])
-    try:
-        status, output = run_cli(row, cli, [device.port, image_argument], folder,
-                                 os.path.join(work, "rejected.out"))
-    finally:
-        device.stop()
-    if status != 15:
-        problems.append("rejected update: exit status %d, expected 15" % status)
-    if DOWNLOAD_ERROR not in output:
-        problems.append("rejected update: the output lacks '%s'" % DOWNLOAD_ERROR)
+    _, output = update("rejected", ["--download-error"], 15, DOWNLOAD_ERROR)
     shown_log = windows_path(log) if row.wine else log
     if shown_log not in output:
-        problems.append("rejected update: the kept log's full path %s was not printed" % shown_log)
+        problems.append("rejected: the kept log's full path %s was not printed" % shown_log)
     if "DOWNLOAD ERROR" not in read_text(log):
-        problems.append("rejected update: the log in %s lacks the device's verdict" % WORK_FOLDER)
+        problems.append("rejected: the log in %s lacks the device's verdict" % WORK_FOLDER)
 
     # The image check, by the image's name relative to the Japanese folder.
     relative = os.path.join("..", IMAGE)
