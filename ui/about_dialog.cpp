@@ -5,3 +5,9 @@
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
 void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CAboutDlg::OnInitDialog() {
+  const BOOL focusFirst = CDialog::OnInitDialog();
+  CenterWindow();
+  return focusFirst;
+}

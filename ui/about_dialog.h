@@ -9,4 +9,6 @@ class CAboutDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // Centred on the screen, where the main window is.
+  BOOL OnInitDialog() override;
 };

@@ -35,6 +35,8 @@ void CLintorDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CLintorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The template places the window at the screen's top-left corner.
+  CenterWindow();
 
   if (CMenu systemMenu = GetSystemMenu(FALSE)) {
     const std::u16string aboutMenu = AfxLoadString(IDS_ABOUTBOX);

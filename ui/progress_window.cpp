@@ -78,6 +78,8 @@ void PROGRES::OnCreate() {
 
 BOOL PROGRES::OnInitDialog() {
   CDialog::OnInitDialog();
+  // Over the main window that started it, where the operator is looking.
+  CenterWindow(::GetWindow(m_hWnd, GW_OWNER));
   m_progressBar.SetRange32(0, updateContext.totalLines.load(std::memory_order_relaxed));
   m_startTime = CTime::GetCurrentTime();
   return TRUE;

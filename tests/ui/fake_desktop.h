@@ -1,6 +1,6 @@
-// A desktop for window tests: message boxes are recorded and answered at
-// once, the open-file dialog answers from a list, and the clock is set by
-// the test.
+// A desktop for window tests: message boxes are recorded, with what was open
+// while each one showed, and answered at once; the open-file dialog answers
+// from a list, and the clock is set by the test.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,28 @@
 
 #include "desktop_services.h"
 
+// What an update held open while a box was up: the operator reads a box
+// with the port already closed, and the log still there to be kept.
+struct OpenAtBox {
+  bool port = false;
+  bool log = false;
+  bool image = false;
+  bool Any() const { return port || log || image; }
+};
+
 struct ShownBox {
   HWND owner;
   std::u16string text;
   std::u16string caption;
   UINT type;
+  OpenAtBox open;
 };
 
 class FakeDesktop final : public DesktopServices {
  public:
   int ShowMessageBox(const MessageBoxRequest& request) override {
-    boxes.push_back({request.owner, request.text, request.caption, request.type});
+    boxes.push_back({request.owner, request.text, request.caption, request.type,
+                     whatIsOpen ? whatIsOpen() : OpenAtBox{}});
     if (onBox) onBox(boxes.back());
     return IDOK;
   }
@@ -38,6 +49,8 @@ class FakeDesktop final : public DesktopServices {
   std::int64_t CurrentTime() override { return now; }
 
   std::vector<ShownBox> boxes;
+  // Tells what is open as a box shows; the window tests' fixture sets it.
+  std::function<OpenAtBox()> whatIsOpen;
   // Runs while the box is up, before the operator's OK.
   std::function<void(const ShownBox&)> onBox;
   std::vector<OpenFileRequest> fileRequests;

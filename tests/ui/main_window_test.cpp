@@ -16,7 +16,6 @@
 
 namespace {
 
-std::vector<std::u16string> ListsNoPorts() { return {}; }
 std::vector<std::u16string> ListsCom3() { return {u"COM3"}; }
 
 std::u16string ComboEntry(HWND list, int index) {
@@ -34,16 +33,7 @@ std::u16string SelectedPort(HWND main) {
 
 void SelectPort(HWND main, int index) { SendMessageW(GetDlgItem(main, IDC_PORT_COMBO), CB_SETCURSEL, index, 0); }
 
-class MainWindowTest : public WindowTest {
- protected:
-  INT_PTR RunMainWindow(CLintorDlg::PortLister lister = ListsCom3) {
-    CLintorDlg dialog(lister);
-    AfxGetApp()->m_pMainWnd = &dialog;
-    const INT_PTR result = dialog.DoModal();
-    AfxGetApp()->m_pMainWnd = nullptr;
-    return result;
-  }
-};
+class MainWindowTest : public WindowTest {};
 
 TEST_F(MainWindowTest, PortListHoldsCom1ToCom256InNumericOrder) {
   std::vector<std::u16string> entries;
@@ -226,6 +216,35 @@ TEST_F(MainWindowTest, SystemMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
   EXPECT_EQ(aboutOwner, mainWindow);
   EXPECT_EQ(aboutTitle, u"Orbesta F/Wアップローダ Version 2.1");
   EXPECT_TRUE(mainDisabledMeanwhile);
+}
+
+TEST_F(MainWindowTest, OpensInTheMiddleOfTheScreenAndSoDoesTheAboutBox) {
+  RECT work{}, mainRect{}, aboutRect{};
+  WindowScript script;
+  script
+      .Step("main window", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) {
+              work = WorkAreaOf(main);
+              mainRect = ScreenRect(main);
+              PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+            })
+      .Step("about box", DialogCaptioned(u"バージョン情報 Orbesta F/Wアップローダ"),
+            [&](HWND about) {
+              aboutRect = ScreenRect(about);
+              PressKey(GetFocus() != nullptr ? GetFocus() : about, VK_RETURN);
+            })
+      .Step("main window again", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) { ClickButton(main, IDCANCEL); });
+  RunMainWindow();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  // Within a pixel: an odd difference of sizes has no exact middle.
+  for (const RECT& window : {mainRect, aboutRect}) {
+    EXPECT_NEAR(CentreOf(window).x, CentreOf(work).x, 1);
+    EXPECT_NEAR(CentreOf(window).y, CentreOf(work).y, 1);
+  }
+  EXPECT_GT(mainRect.right - mainRect.left, aboutRect.right - aboutRect.left)
+      << "two windows, not one";
 }
 
 TEST_F(MainWindowTest, EnterAwayFromTheButtonsPressesOpen) {

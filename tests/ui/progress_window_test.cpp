@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr char16_t kLogNotDeleted[] = u"ログファイル Lintor_Log.txt を削除できません";
-
-std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
 
 // One tick, as the window's timer delivers it.
 void Tick(HWND progress, UINT_PTR id = IDT_PROGRESS) { SendMessageW(progress, WM_TIMER, id, 0); }
@@ -76,12 +75,7 @@ TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
   int position = -1;
   PBRANGE range{};
   std::u16string percent, elapsed;
-  bool portOpenAtBox = true, logOpenAtBox = false, imageOpenAtBox = false, mainEnabledAfter = false;
-  desktop.onBox = [&](const ShownBox&) {
-    portOpenAtBox = port->isOpen;
-    logOpenAtBox = updateContext.logFile.IsOpen();
-    imageOpenAtBox = updateContext.imageFile.IsOpen();
-  };
+  bool mainEnabledAfter = false;
   WindowScript script;
   script
       .Step("main window", DialogWith(IDC_PORT_COMBO),
@@ -101,9 +95,7 @@ TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
         elapsed = ItemText(progress, IDC_ELAPSED_TEXT);
         gate.Release();
       });
-  CLintorDlg dialog(ListsCom1);
-  AfxGetApp()->m_pMainWnd = &dialog;
-  dialog.DoModal();
+  RunMainWindow();
   EXPECT_TRUE(script.Finished()) << script.Pending();
 
   // 10 data records, the header and the termination record.
@@ -119,9 +111,9 @@ TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
   EXPECT_EQ(box.caption, u"Dawnlyn F/Wアップローダー");
   EXPECT_EQ(box.type, static_cast<UINT>(MB_OK)) << "no icon";
   EXPECT_EQ(box.owner, progressWindow);
-  EXPECT_FALSE(portOpenAtBox) << "the port is closed before the box";
-  EXPECT_TRUE(logOpenAtBox) << "the log is closed after the box";
-  EXPECT_TRUE(imageOpenAtBox);
+  EXPECT_FALSE(box.open.port) << "the port is closed before the box";
+  EXPECT_TRUE(box.open.log) << "the log is closed after the box";
+  EXPECT_TRUE(box.open.image);
 
   EXPECT_FALSE(LogOnDisk()) << "a successful update deletes its log";
   EXPECT_FALSE(AnythingOpen());
@@ -129,6 +121,97 @@ TEST_F(ProgressWindowTest, WholeUpdateThroughTheMainWindow) {
   EXPECT_TRUE(mainEnabledAfter) << "the main window is usable again";
   EXPECT_EQ(port->Wire().find("!!reset\r") != std::string::npos, true);
 }
+
+// Japanese folder and file names, as operators on a Japanese Windows give
+// them: the image chosen in one, the program started in another, where the
+// log is made and, after the success, deleted.
+TEST_F(ProgressWindowTest, WholeUpdateWithJapaneseFolderAndFileNames) {
+  const auto image = WriteImage(10, "更新/ファーム.mot");
+  const auto workFolder = scratch.Path() / std::filesystem::u8path("作業フォルダ");
+  std::filesystem::create_directory(workFolder);
+  std::filesystem::current_path(workFolder);
+  desktop.fileAnswers.push_back(U16(image));
+  bool logMadeInWorkFolder = false;
+  desktop.onBox = [&](const ShownBox&) {
+    logMadeInWorkFolder = std::filesystem::is_regular_file(workFolder / "Lintor_Log.txt");
+  };
+  std::u16string shown;
+  WindowScript script;
+  script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
+    ClickButton(main, IDC_OPEN_BUTTON);
+    shown = ItemText(main, IDC_IMAGE_PATH);
+    ClickButton(main, IDC_START_BUTTON);
+    ClickButton(main, IDCANCEL);
+  });
+  RunMainWindow();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  std::filesystem::current_path(scratch.Path());
+
+  EXPECT_EQ(shown, U16(image)) << "the edit shows the Japanese path whole";
+  EXPECT_EQ(updateContext.imagePath, U16(image));
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_SUCCESS));
+  EXPECT_TRUE(logMadeInWorkFolder) << "the log is made in the current folder";
+  EXPECT_FALSE(std::filesystem::exists(workFolder / "Lintor_Log.txt")) << "and deleted there";
+  EXPECT_FALSE(std::filesystem::exists(image.parent_path() / "Lintor_Log.txt"));
+  // Every line of the image reached the device, in order, each ended by a CR.
+  std::string sent = ReadFileBytes(image);
+  for (char& c : sent) c = c == '\n' ? '\r' : c;
+  EXPECT_NE(port->Wire().find("!!download2cf\r" + sent + "at\r!!reset\r"), std::string::npos)
+      << port->Wire();
+}
+
+struct MainWindowPlace {
+  const char* name;
+  // The main window's top-left corner, from the work area's top-left corner
+  // or, when negative, from its bottom-right one.
+  POINT topLeft;
+};
+
+void PrintTo(const MainWindowPlace& value, std::ostream* out) { *out << value.name; }
+
+class ProgressWindowPlaceTest : public ProgressWindowTest,
+                                public ::testing::WithParamInterface<MainWindowPlace> {};
+
+TEST_P(ProgressWindowPlaceTest, OpensCentredOverTheMainWindowAndWithinTheScreen) {
+  ChooseImage(WriteImage(3));
+  HoldWorker();
+  RECT work{}, mainRect{}, progressRect{};
+  WindowScript script;
+  script
+      .Step("main window", DialogWith(IDC_PORT_COMBO),
+            [&](HWND main) {
+              work = WorkAreaOf(main);
+              const POINT at = GetParam().topLeft;
+              SetWindowPos(main, nullptr, at.x >= 0 ? work.left + at.x : work.right + at.x,
+                           at.y >= 0 ? work.top + at.y : work.bottom + at.y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER);
+              mainRect = ScreenRect(main);
+              ClickButton(main, IDC_START_BUTTON);
+              ClickButton(main, IDCANCEL);
+            })
+      .Step("progress window", HeldProgressWindow(), [&](HWND progress) {
+        progressRect = ScreenRect(progress);
+        gate.Release();
+      });
+  RunMainWindow();
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+
+  const LONG width = progressRect.right - progressRect.left;
+  const LONG height = progressRect.bottom - progressRect.top;
+  const POINT centred{CentreOf(mainRect).x - width / 2, CentreOf(mainRect).y - height / 2};
+  EXPECT_NEAR(progressRect.left, std::clamp(centred.x, work.left, work.right - width), 1);
+  EXPECT_NEAR(progressRect.top, std::clamp(centred.y, work.top, work.bottom - height), 1);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_SUCCESS));
+}
+
+const MainWindowPlace kMainWindowPlaces[] = {
+    {"OverTheMainWindow", {40, 30}},
+    {"MainWindowPartlyOffTheScreen", {-150, -60}},
+};
+INSTANTIATE_TEST_SUITE_P(Place, ProgressWindowPlaceTest, ::testing::ValuesIn(kMainWindowPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressWindowTest, PercentageIsTheTruncatedShareOfLinesSent) {
   struct Row {
@@ -251,11 +334,6 @@ TEST_P(ProgressResultTest, ShowsTheResultsBoxThenClosesAndKeepsTheLogUnlessSucce
   ReadyTransfer(4);
   HoldWorker();
   HWND progressWindow = nullptr;
-  bool portOpenAtBox = true, filesOpenAtBox = false;
-  desktop.onBox = [&](const ShownBox&) {
-    portOpenAtBox = port->isOpen;
-    filesOpenAtBox = updateContext.logFile.IsOpen() && updateContext.imageFile.IsOpen();
-  };
   WindowScript script;
   script.Step("progress window, worker held", HeldProgressWindow(), [&](HWND progress) {
     progressWindow = progress;
@@ -280,8 +358,9 @@ TEST_P(ProgressResultTest, ShowsTheResultsBoxThenClosesAndKeepsTheLogUnlessSucce
       EXPECT_EQ(box.caption, AppTitle());
       EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
     }
-    EXPECT_FALSE(portOpenAtBox);
-    EXPECT_TRUE(filesOpenAtBox);
+    EXPECT_FALSE(box.open.port);
+    EXPECT_TRUE(box.open.log);
+    EXPECT_TRUE(box.open.image);
   }
   EXPECT_FALSE(AnythingOpen());
   EXPECT_FALSE(workerThread);
@@ -336,10 +415,9 @@ TEST_F(ProgressWindowTest, EnterEscAndCloseDoNotEndItWhileTheWorkerRuns) {
 
 TEST_F(ProgressWindowTest, WorkerThatCannotStartIsReportedAndEverythingClosed) {
   ReadyTransfer(3);
-  bool portOpenAtBox = true, filesOpenAtBox = false, ownerIsProgress = false;
+  // The owner is gone once the box is answered: looked at while it is up.
+  bool ownerIsProgress = false;
   desktop.onBox = [&](const ShownBox& box) {
-    portOpenAtBox = port->isOpen;
-    filesOpenAtBox = updateContext.logFile.IsOpen() && updateContext.imageFile.IsOpen();
     ownerIsProgress = GetDlgItem(box.owner, IDC_PROGRESS_BAR) != nullptr;
   };
   EXPECT_EQ(RunProgress([] { return false; }), 0);
@@ -348,8 +426,9 @@ TEST_F(ProgressWindowTest, WorkerThatCannotStartIsReportedAndEverythingClosed) {
   EXPECT_EQ(desktop.boxes[0].caption, AppTitle());
   EXPECT_EQ(desktop.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_TRUE(ownerIsProgress);
-  EXPECT_FALSE(portOpenAtBox);
-  EXPECT_TRUE(filesOpenAtBox);
+  EXPECT_FALSE(desktop.boxes[0].open.port);
+  EXPECT_TRUE(desktop.boxes[0].open.log);
+  EXPECT_TRUE(desktop.boxes[0].open.image);
   EXPECT_FALSE(AnythingOpen());
   EXPECT_TRUE(LogOnDisk());
   EXPECT_EQ(port->Wire(), "at\r!!download2cf\r") << "no image line was sent";
@@ -387,28 +466,21 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
     }
     device(written);
   };
-  bool portOpenAtBox = true, logOpenAtBox = false;
-  desktop.onBox = [&](const ShownBox&) {
-    portOpenAtBox = port->isOpen;
-    logOpenAtBox = updateContext.logFile.IsOpen();
-  };
   WindowScript script;
   script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
     ProgressBarRefused refused;
     ClickButton(main, IDC_START_BUTTON);
     ClickButton(main, IDCANCEL);
   });
-  CLintorDlg dialog(ListsCom1);
-  AfxGetApp()->m_pMainWnd = &dialog;
-  dialog.DoModal();
+  RunMainWindow();
   EXPECT_TRUE(script.Finished()) << script.Pending();
 
   // Without a window to watch it the transfer is stopped, and its end runs
   // as the window would have run it.
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].text, ResultMessage(TR_CANCELLED));
-  EXPECT_FALSE(portOpenAtBox);
-  EXPECT_TRUE(logOpenAtBox);
+  EXPECT_FALSE(desktop.boxes[0].open.port);
+  EXPECT_TRUE(desktop.boxes[0].open.log);
   EXPECT_FALSE(AnythingOpen());
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";

@@ -1,6 +1,6 @@
 // The compiled resources as the windows get them: every control of each
 // template in order with its text, place and kind; the caption and font of
-// each window; the about string, the icon sizes and the manifest.
+// each window; the about string, the icon sizes, the manifest and the version.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lintor_version.h"
+#include "plain_dialog.h"
 #include "resource.h"
 #include "win_app.h"
 #include "win_text.h"
@@ -63,35 +65,16 @@ const Template kTemplates[] = {
      }},
 };
 
-std::string ClassOf(HWND window) {
-  char name[128] = {};
-  GetClassNameA(window, name, 128);
-  const std::string full = name;
-  const std::size_t bang = full.rfind('!');  // versioned classes read "6.0...!Button"
-  return bang == std::string::npos ? full : full.substr(bang + 1);
-}
-
-// The template as a plain dialog, without any of the program's behaviour.
-class PlainDialog {
- public:
-  explicit PlainDialog(int id)
-      : window_(CreateDialogParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id), nullptr,
-                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0)) {}
-  ~PlainDialog() {
-    if (window_ != nullptr) DestroyWindow(window_);
-  }
-  PlainDialog(const PlainDialog&) = delete;
-  PlainDialog& operator=(const PlainDialog&) = delete;
-  HWND Get() const { return window_; }
-
- private:
-  HWND window_;
-};
-
 // The dialog manager draws a template's border as a sunken edge.
 bool Bordered(HWND control) {
   return (GetWindowLongW(control, GWL_STYLE) & WS_BORDER) != 0 ||
          (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+}
+
+// The project's version with its numbers joined by `separator`: "2.1.0".
+std::string VersionText(const std::string& separator) {
+  return std::to_string(LINTOR_VERSION_MAJOR) + separator + std::to_string(LINTOR_VERSION_MINOR) +
+         separator + std::to_string(LINTOR_VERSION_PATCH);
 }
 
 void PrintTo(const Template& value, std::ostream* out) { *out << value.name; }
@@ -185,13 +168,92 @@ TEST(Resources, IconHoldsSixteenThirtyTwoAndFortyEightPixelImages) {
   EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
 }
 
-TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
+std::string ProcessManifest() {
   const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process manifest
-  ASSERT_NE(found, nullptr);
+  if (found == nullptr) return {};
   const auto* text = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-  const std::string manifest(text, SizeofResource(nullptr, found));
+  return std::string(text, SizeofResource(nullptr, found));
+}
+
+TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
+  const std::string manifest = ProcessManifest();
+  ASSERT_FALSE(manifest.empty());
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  const std::string identity = "version=\"" + VersionText(".") + ".0\"/>";
+  EXPECT_NE(manifest.find(identity), std::string::npos) << "the manifest's version is the program's";
+}
+
+// The manifest's awareness as the system took it: this test program carries
+// the same manifest as Lintor.exe. Asked through functions that only newer
+// systems have, so it is looked up by name.
+TEST(Resources, ProgramRunsPerMonitorDpiAwareSoWindowsDrawItSharp) {
+  const std::string manifest = ProcessManifest();
+  EXPECT_NE(manifest.find(">PerMonitorV2, system</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos)
+      << "system-aware before Windows 10";
+
+  // Per-monitor as the system took it (Wine does not tell version 2 from 1).
+  using Context = HANDLE;
+  const HMODULE user = GetModuleHandleW(L"user32.dll");
+  const auto threadContext = reinterpret_cast<Context(WINAPI*)()>(
+      reinterpret_cast<void*>(GetProcAddress(user, "GetThreadDpiAwarenessContext")));
+  const auto awarenessOf = reinterpret_cast<int(WINAPI*)(Context)>(
+      reinterpret_cast<void*>(GetProcAddress(user, "GetAwarenessFromDpiAwarenessContext")));
+  if (threadContext == nullptr || awarenessOf == nullptr) {
+    GTEST_SKIP() << "a system without per-monitor awareness";
+  }
+  constexpr int kPerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
+  EXPECT_EQ(awarenessOf(threadContext()), kPerMonitorAware);
+}
+
+// The file's version as Windows shows it in the file's properties: the one
+// version CMake sets, which lintor-cli --version prints too.
+TEST(Resources, FileVersionIsTheProjectVersion) {
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program, &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program, 0, size, info.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_GE(length, sizeof *fixed);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS,
+            static_cast<DWORD>(MAKELONG(LINTOR_VERSION_MINOR, LINTOR_VERSION_MAJOR)));
+  EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, LINTOR_VERSION_PATCH)));
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+  struct Translation {
+    WORD language, codePage;
+  };
+  Translation* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, sizeof *translation);
+  EXPECT_EQ(translation->language, 0x0411) << "Japanese";
+  EXPECT_EQ(translation->codePage, 1200) << "UTF-16";
+
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    const bool found =
+        VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &chars);
+    return found ? FromWide(value) : std::u16string();
+  };
+  const std::string version = LINTOR_VERSION_STRING;
+  EXPECT_EQ(text(L"FileVersion"), std::u16string(version.begin(), version.end()));
+  EXPECT_EQ(text(L"ProductVersion"), std::u16string(version.begin(), version.end()));
+  EXPECT_EQ(text(L"ProductName"), u"Lintor");
+  EXPECT_EQ(text(L"OriginalFilename"), u"Lintor.exe");
+  EXPECT_EQ(text(L"FileDescription"), u"Orbesta F/Wアップローダー");
 }
 
 }  // namespace

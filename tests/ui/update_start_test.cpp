@@ -14,9 +14,6 @@
 
 namespace {
 
-std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
-std::vector<std::u16string> ListsNoPorts() { return {}; }
-
 enum class Fault {
   kNoImageChosen,
   kImageMissing,
@@ -84,8 +81,6 @@ class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInt
 TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   const StartFailure& failure = GetParam();
   const bool portSelected = Arrange(failure.fault);
-  bool openWhileShown = true;
-  desktop.onBox = [&](const ShownBox&) { openWhileShown = AnythingOpen(); };
 
   HWND mainWindow = nullptr;
   WindowScript script;
@@ -94,9 +89,7 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
     ClickButton(main, IDC_START_BUTTON);
     ClickButton(main, IDCANCEL);
   });
-  CLintorDlg dialog(portSelected ? ListsCom1 : ListsNoPorts);
-  AfxGetApp()->m_pMainWnd = &dialog;
-  dialog.DoModal();
+  RunMainWindow(portSelected ? ListsCom1 : ListsNoPorts);
   EXPECT_TRUE(script.Finished()) << script.Pending();
 
   ASSERT_EQ(desktop.boxes.size(), 1u);
@@ -105,7 +98,7 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   EXPECT_EQ(box.caption, AppTitle());
   EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(box.owner, mainWindow);
-  EXPECT_FALSE(openWhileShown) << "everything is closed before the message";
+  EXPECT_FALSE(box.open.Any()) << "everything is closed before the message";
   EXPECT_FALSE(AnythingOpen());
   EXPECT_EQ(port->Wire(), failure.wire);
   EXPECT_FALSE(workerThread) << "no transfer started";
@@ -142,9 +135,7 @@ TEST_F(UpdateStartTest, StartOpensTheChosenPortAndTheProgressWindowOverTheMainWi
         progressOwner = GetWindow(progress, GW_OWNER);
         mainDisabled = !IsWindowEnabled(mainWindow);
       });
-  CLintorDlg dialog(ListsCom1);
-  AfxGetApp()->m_pMainWnd = &dialog;
-  dialog.DoModal();
+  RunMainWindow();
   EXPECT_TRUE(script.Finished()) << script.Pending();
 
   EXPECT_EQ(port->openedName, u"COM12");
@@ -186,9 +177,7 @@ TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
               ClickButton(main, IDCANCEL);
             })
       .Step("progress window", DialogWith(IDC_PROGRESS_BAR), [&](HWND) { progressShown = true; });
-  CLintorDlg dialog(ListsCom1);
-  AfxGetApp()->m_pMainWnd = &dialog;
-  dialog.DoModal();
+  RunMainWindow();
   EXPECT_TRUE(script.Finished()) << script.Pending();
   EXPECT_TRUE(progressShown);
   ASSERT_EQ(desktop.boxes.size(), 1u);

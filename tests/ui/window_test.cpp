@@ -9,9 +9,29 @@
 #include "update_sequence.h"
 #include "win_app.h"
 
+std::vector<std::u16string> ListsCom1() { return {u"COM1"}; }
+std::vector<std::u16string> ListsNoPorts() { return {}; }
+
 bool IsTerminationRecord(const Bytes& written) { return written.rfind("S9", 0) == 0; }
 
 std::u16string U16(const std::filesystem::path& path) { return FromUtf8(path.u8string()); }
+
+RECT ScreenRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &screen);
+  return screen.rcWork;
+}
+
+POINT CentreOf(const RECT& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
 const std::u16string& AppTitle() { return AfxGetAppName(); }
 
@@ -20,6 +40,10 @@ void WindowTest::SetUp() {
   port->Close();  // as the program finds it: nothing open
   port->openedName.clear();
   loader = std::make_unique<FakeLoader>(*port);
+  desktop.whatIsOpen = [this] {
+    return OpenAtBox{port->isOpen, updateContext.logFile.IsOpen(),
+                     updateContext.imageFile.IsOpen()};
+  };
   AfxGetApp()->SetDesktop(&desktop);
 }
 
@@ -34,7 +58,10 @@ std::filesystem::path WindowTest::WriteImage(int dataLines, const std::string& n
   std::string image = "S00600004844521B\n";
   for (int line = 0; line < dataLines; ++line) image += "S1130000285F245F2212226A000424290008237C2A\n";
   image += "S9030000FC\n";
-  const auto path = scratch.Path() / name;
+  // The name is UTF-8 and may name a folder: the system's code page would
+  // lose its Japanese characters.
+  const auto path = scratch.Path() / std::filesystem::u8path(name);
+  std::filesystem::create_directories(path.parent_path());
   WriteFileBytes(path, image);
   return path;
 }
@@ -51,6 +78,14 @@ void WindowTest::ReadyTransfer(int dataLines) {
     return true;
   });
   ASSERT_EQ(outcome, StartOutcome::kReady);
+}
+
+INT_PTR WindowTest::RunMainWindow(CLintorDlg::PortLister listPorts) {
+  CLintorDlg dialog(listPorts);
+  AfxGetApp()->m_pMainWnd = &dialog;
+  const INT_PTR result = dialog.DoModal();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  return result;
 }
 
 void WindowTest::FinishWorker() {

@@ -6,19 +6,26 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "fake_desktop.h"
 #include "fake_loader.h"
+#include "main_window.h"
 #include "window_script.h"
 #include "worker_gate.h"
+
+// Port listers for the main window: the PC has COM1 only, or no port.
+std::vector<std::u16string> ListsCom1();
+std::vector<std::u16string> ListsNoPorts();
 
 class WindowTest : public EngineTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // An image of `dataLines` data records and a termination record.
+  // An image of `dataLines` data records and a termination record, at `name`
+  // (UTF-8, folders made as needed) in the scratch directory.
   std::filesystem::path WriteImage(int dataLines, const std::string& name = "fw.mot");
   // What the open button leaves in the update record after a choice.
   void ChooseImage(const std::filesystem::path& image);
@@ -27,6 +34,9 @@ class WindowTest : public EngineTest {
   void ReadyTransfer(int dataLines);
   // Waits, within a limit, for a worker still running and lets go of it.
   void FinishWorker();
+  // The main window as the program runs it: the application's main window,
+  // shown modally until it ends; its port list starts as `listPorts` says.
+  INT_PTR RunMainWindow(CLintorDlg::PortLister listPorts = ListsCom1);
 
   bool LogOnDisk() const { return std::filesystem::exists(scratch.Path() / "Lintor_Log.txt"); }
   bool AnythingOpen() const {
@@ -41,5 +51,10 @@ class WindowTest : public EngineTest {
 // The record that ends an image: the device gives its verdict after it.
 bool IsTerminationRecord(const Bytes& written);
 std::u16string U16(const std::filesystem::path& path);
+// Where a window is on the screen, the work area of that screen (without
+// the taskbar), and the middle of a rectangle, in screen pixels.
+RECT ScreenRect(HWND window);
+RECT WorkAreaOf(HWND window);
+POINT CentreOf(const RECT& rect);
 // The caption of the application's own boxes: this program's file name.
 const std::u16string& AppTitle();

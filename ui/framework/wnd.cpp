@@ -101,6 +101,32 @@ RECT CWnd::GetClientRect() const {
   return rect;
 }
 
+void CWnd::CenterWindow(HWND over) {
+  const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  // A hidden or minimised window gives no place to centre on.
+  if (over != nullptr && (!::IsWindowVisible(over) || ::IsIconic(over))) over = nullptr;
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  const HWND onScreenOf = over != nullptr ? over : owner != nullptr ? owner : m_hWnd;
+  ::GetMonitorInfoW(::MonitorFromWindow(onScreenOf, MONITOR_DEFAULTTONEAREST), &screen);
+  const RECT work = screen.rcWork;
+  RECT around = work;
+  if (over != nullptr) ::GetWindowRect(over, &around);
+
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  LONG left = around.left + (around.right - around.left - width) / 2;
+  LONG top = around.top + (around.bottom - around.top - height) / 2;
+  // Within the work area; a window larger than it keeps its top-left corner there.
+  if (left + width > work.right) left = work.right - width;
+  if (top + height > work.bottom) top = work.bottom - height;
+  if (left < work.left) left = work.left;
+  if (top < work.top) top = work.top;
+  ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerFunc) {
   return ::SetTimer(m_hWnd, id, elapse, timerFunc);
 }

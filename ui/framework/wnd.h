@@ -36,6 +36,10 @@ class CWnd {
   HICON SetIcon(HICON icon, BOOL bigIcon);
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
   RECT GetClientRect() const;
+  // Centres the window on `over`, or with none on the work area of the screen
+  // it is on (its owner's screen for an owned window); kept within that work
+  // area either way, so no part of it starts off the screen.
+  void CenterWindow(HWND over = nullptr);
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerFunc = nullptr);
   BOOL KillTimer(UINT_PTR id);
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
