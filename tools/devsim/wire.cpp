@@ -86,16 +86,16 @@ void Wire::HandedToHost(std::size_t count) {
                 toHost_.begin() + static_cast<std::ptrdiff_t>(std::min(count, toHost_.size())));
 }
 
-std::optional<TimePoint> Wire::NextCrossingAfter(TimePoint now) const {
-  const auto fromHost = FirstAfter(fromHost_, now);
-  const auto toHost = FirstAfter(toHost_, now);
-  if (!fromHost) return toHost;
-  if (!toHost) return fromHost;
-  return std::min(*fromHost, *toHost);
-}
-
 std::optional<TimePoint> Wire::NextToHostAfter(TimePoint now) const {
   return FirstAfter(toHost_, now);
+}
+
+std::optional<TimePoint> Wire::NextFromHostAfter(TimePoint now, std::uint8_t byte) const {
+  const auto found = std::find_if(fromHost_.begin(), fromHost_.end(), [=](const Crossing& c) {
+    return c.arrives > now && c.byte == byte;
+  });
+  if (found == fromHost_.end()) return std::nullopt;
+  return found->arrives;
 }
 
 void Wire::Clear() {

@@ -53,12 +53,13 @@ class Wire {
   void HandedToHost(std::size_t count);
   bool HasPendingToHost() const { return !toHost_.empty(); }
 
-  // When the next byte after `now` completes its crossing in either
-  // direction. Bytes already due but not yet taken by the host wait for the
-  // line to take them, not for a time.
-  std::optional<TimePoint> NextCrossingAfter(TimePoint now) const;
-  // The same for the device's bytes alone.
+  // When the next of the device's bytes after `now` completes its crossing.
+  // Bytes already due but not yet taken by the host wait for the line to
+  // take them, not for a time.
   std::optional<TimePoint> NextToHostAfter(TimePoint now) const;
+  // When the next of the host's bytes of value `byte` reaches the device
+  // after `now`.
+  std::optional<TimePoint> NextFromHostAfter(TimePoint now, std::uint8_t byte) const;
 
   // The line went dead: whatever was on it is gone.
   void Clear();
