@@ -41,7 +41,8 @@ TEST(WireTest, TheBridgeHoldsBytesUntilItsTimerRunsOutFromTheFirstHeld) {
     const char* name;
     milliseconds timer;
   };
-  for (const Case c : {Case{"default timer", milliseconds(16)}, Case{"low latency", milliseconds(1)}}) {
+  const Case cases[] = {{"default timer", milliseconds(16)}, {"low latency", milliseconds(1)}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wire wire(kUnpaced, Timer(c.timer));
     wire.ToHost(".", kStart);
