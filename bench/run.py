@@ -6,8 +6,9 @@ and writes the figures as a Markdown table and a plot.
          [--quick] [--no-wine] [--only REGEX] [--devices N,N,...] [--note TEXT]
 
 BUILD_DIR/linux holds lintor-cli, lintor-bench and devsim; BUILD_DIR/mingw
-lintor-cli.exe and lintor-bench.exe. Every figure printed was measured in
-this run; nothing passes or fails on time. Only the Python standard library,
+lintor-cli.exe and lintor-bench.exe. Every figure printed was measured, in
+this run or (with --only) in the run that last measured its row, which the
+row's figures name; nothing passes or fails on time. Only the Python standard library,
 srec_cat, wc, gnuplot and Wine. Every process started is stopped by the PID
 it got; the Wine prefix's server by `wineserver -k` in that prefix.
 """
@@ -536,7 +537,8 @@ def main() -> int:
     parser.add_argument("--work", help="scratch directory (images, runs, Wine prefix)")
     parser.add_argument("--readme", help="README whose Performance section gets the table")
     parser.add_argument("--quick", action="store_true",
-                        help="images up to 256 KiB only, and no 100 MiB image")
+                        help="images up to 256 KiB only, no 100 MiB image, and 1 to 4 "
+                             "devices at once")
     parser.add_argument("--no-wine", action="store_true", help="native figures only")
     parser.add_argument("--only", metavar="REGEX",
                         help="measure again only what this matches (wire/256K-16/wine, lines/, "
