@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "commands.h"
 #include "stopwatch.h"
 #include "text.h"
 #include "update_context.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -19,20 +21,36 @@ double Percentile(const std::vector<double>& sorted, int percent) {
   return sorted[index];
 }
 
-// Polls back to back, as the reply scan does, so the answer is seen as soon
-// as the line has it. `took`: from the write to the poll that finds the
-// whole answer.
-bool RoundTrip(SerialPort& port, Nanoseconds& took) {
+enum class Between { kSpin, kWait };
+
+// Polls until the whole answer is there: back to back (kSpin), or waiting on
+// the port after every empty poll as the reply scan does (kWait). `took`:
+// from the write to the poll that finds the whole answer.
+bool RoundTrip(SerialPort& port, Between between, Nanoseconds& took) {
   std::uint32_t errors = 0;
   CommStatus status;
   std::uint8_t answer[kAnswerBytes + 1] = {};
   const auto began = BenchClock::now();
   if (!port.Write(kAttention, kAttentionBytes)) return false;
-  do {
+  for (;;) {
     if (!port.ClearErrors(errors, status)) return false;
-  } while (status.cbInQue < kAnswerBytes);
+    if (status.cbInQue >= kAnswerBytes) break;
+    if (between == Between::kWait && !port.WaitReceived(kWaitSliceMs)) return false;
+  }
   took = BenchClock::now() - began;
   return port.Read(answer, kAnswerBytes) && status.cbInQue == kAnswerBytes;
+}
+
+void Figures(const std::string& prefix, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  double sum = 0;
+  for (const double m : micros) sum += m;
+  auto figure = [&](const char* name, double value) { Figure((prefix + name).c_str(), value); };
+  figure("min_us", micros.front());
+  figure("median_us", Percentile(micros, 50));
+  figure("mean_us", sum / static_cast<double>(micros.size()));
+  figure("p99_us", Percentile(micros, 99));
+  figure("max_us", micros.back());
 }
 
 }  // namespace
@@ -44,28 +62,26 @@ int RunAnswerDelay(const std::string& port, int rounds) {
     return 1;
   }
   SerialPort& line = *context.portHandle;
-  std::vector<double> micros;
+  std::vector<double> spinning;
+  std::vector<double> waiting;
   Nanoseconds took{0};
-  // The first round also waits for the device to notice the host.
-  bool ok = RoundTrip(line, took);
+  // The first round also waits for the device to notice the host. Then the
+  // two ways alternate, so that the rest of the machine weighs on both alike.
+  bool ok = RoundTrip(line, Between::kSpin, took);
   for (int i = 0; ok && i < rounds; ++i) {
-    ok = RoundTrip(line, took);
-    micros.push_back(Microseconds(took));
+    ok = RoundTrip(line, Between::kSpin, took);
+    spinning.push_back(Microseconds(took));
+    ok = ok && RoundTrip(line, Between::kWait, took);
+    waiting.push_back(Microseconds(took));
   }
   context.ClosePort();
-  if (!ok || micros.empty()) {
+  if (!ok || spinning.empty()) {
     std::fprintf(stderr, "lintor-bench: the device did not answer \"at\" as expected\n");
     return 1;
   }
-  std::sort(micros.begin(), micros.end());
-  double sum = 0;
-  for (const double m : micros) sum += m;
-  Figure("rounds", static_cast<double>(micros.size()));
+  Figure("rounds", static_cast<double>(spinning.size()));
   Figure("bytes_per_round", kAttentionBytes + kAnswerBytes);
-  Figure("min_us", micros.front());
-  Figure("median_us", Percentile(micros, 50));
-  Figure("mean_us", sum / static_cast<double>(micros.size()));
-  Figure("p99_us", Percentile(micros, 99));
-  Figure("max_us", micros.back());
+  Figures("", spinning);
+  Figures("wait_", waiting);
   return 0;
 }

@@ -13,9 +13,11 @@ constexpr char kUsage[] = R"(Usage: lintor-bench count IMAGE
        lintor-bench lines PORT IMAGE
 
 count    the update's line-count pass over IMAGE, in MB/s
-polls    1,000,000 empty polls of PORT, bare and as the reply scan makes them
-         (the device on PORT must stay silent to an empty line)
-answers  "at" round trips: when the device's "OK" is seen after the write
+polls    1,000,000 bare empty polls of PORT, and the reply scan's wait on it
+         until the silence limit (the device on PORT must stay silent to an
+         empty line)
+answers  "at" round trips: when the device's "OK" is seen after the write,
+         polling back to back and waiting on the port, in turns
 lines    one whole update, its time split into the protocol's pauses, waiting
          for the device, and the host's own work
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kPolls = 1000000;  // the reply scan's limit of empty polls in a row
+constexpr int kPolls = 1000000;  // bare polls, beside the reply scan's wait to its limit
 // A payload the device leaves unanswered and that gets no pause before the
 // scan: an empty line.
 constexpr std::uint8_t kUnanswered[] = "\r";
@@ -49,6 +49,5 @@ int RunPollLimit(const std::string& port) {
   Figure("bare_s", Seconds(bare));
   Figure("bare_us_per_poll", Microseconds(bare) / kPolls);
   Figure("scan_s", Seconds(scan));
-  Figure("scan_us_per_poll", Microseconds(scan) / kPolls);
   return 0;
 }

@@ -12,6 +12,10 @@ README_END = "<!-- bench results: end -->"
 PLOT_NAME = "update-time.png"
 TABLE_NAME = "results.md"
 EFFICIENCY_TARGET = 0.97
+MANY_TARGET_DEVICES = 8
+MANY_TIME_TARGET = 1.05        # each update's time against one device's
+MANY_EFFICIENCY_TARGET = 0.95
+MANY_CPU_TARGET = 0.05         # CPU / wall of each program during a paced update
 TARGET_FROM_SIZE = 256 * KIB
 MEMORY_TARGET_KIB = 2 * KIB
 
@@ -163,10 +167,73 @@ def line_rows(results: Dict) -> List[str]:
 def poll_rows(results: Dict) -> List[str]:
     rows = []
     for p, r in results["polls"].items():
-        rows.append([PLATFORM_NAME[p], "%.3f" % r["scan_s"], "%.2f" % r["scan_us_per_poll"],
-                     "%.3f" % r["bare_s"], "%.2f" % r["bare_us_per_poll"], load(r)])
-    return table(["", "reply scan to its limit (s)", "µs a poll", "1,000,000 bare polls (s)",
-                  "µs a poll", "other load (cores)"], rows)
+        rows.append([PLATFORM_NAME[p], "%.3f" % r["scan_s"], "%.3f" % r["bare_s"],
+                     "%.2f" % r["bare_us_per_poll"], load(r)])
+    return table(["", "reply scan to its limit (s)", "1,000,000 bare polls (s)", "µs a poll",
+                  "other load (cores)"], rows)
+
+
+def measured_at(figures: Dict) -> str:
+    return figures.get("measured_at", "")
+
+
+def many_lines(results: Dict) -> List[str]:
+    many = results["many"]
+    bound = many["bound"]["bound_s"]
+    header = ["", "devices at once", "seconds per device (median)", "slowest (s)",
+              "median against one device", "bound / measured", "CPU / wall per device (median)",
+              "devsim CPU, all devices (s)", "wineserver CPU per device (s)",
+              "other load (cores)", "measured"]
+    rows = []
+    for key, r in many["rows"].items():
+        count, p = key.split("/")
+        one = many["rows"].get("1/" + p)
+        against = "%.3f" % (r["median_wall_s"] / one["median_wall_s"]) if one else ""
+        rows.append([PLATFORM_NAME[p], count, "%.2f" % r["median_wall_s"],
+                     "%.2f" % r["slowest_wall_s"], against,
+                     "**%.4f**" % (bound / r["median_wall_s"]),
+                     "**%.3f**" % r["median_cpu_per_wall"], "%.2f" % r["device_cpu_s"],
+                     "%.2f" % (r["server_cpu_s"] / r["devices"]) if p == "wine" else "",
+                     load(r), measured_at(r)])
+    return table(header, rows)
+
+
+def many_target_lines(results: Dict) -> List[str]:
+    many = results["many"]
+    bound = many["bound"]["bound_s"]
+    out = []
+    for p in ("native", "wine"):
+        r = many["rows"].get("%d/%s" % (MANY_TARGET_DEVICES, p))
+        one = many["rows"].get("1/" + p)
+        if not r or not one:
+            continue
+        out.append("- %d devices at once, %s: median %.3f× one device's time (target within "
+                   "%.2f×), bound/measured %.4f (target %.2f), CPU/wall per device %.3f "
+                   "(target at most %.2f)." % (
+                       MANY_TARGET_DEVICES, PLATFORM_NAME[p],
+                       r["median_wall_s"] / one["median_wall_s"], MANY_TIME_TARGET,
+                       bound / r["median_wall_s"], MANY_EFFICIENCY_TARGET,
+                       r["median_cpu_per_wall"], MANY_CPU_TARGET))
+    return out
+
+
+def adapter_lines(results: Dict) -> List[str]:
+    adapter = results["adapter"]
+    b = adapter["bound"]
+    rows = []
+    for key, r in adapter["rows"].items():
+        latency, p = key.split("/")
+        none = adapter["rows"].get("0ms/" + p)
+        per_thousand = (r["wall_s"] - b["pauses_s"]) / b["lines"] * 1000
+        cost = ("%.1f" % ((r["wall_s"] - none["wall_s"]) / b["lines"] * 1000)
+                if none and latency != "0ms" else "")
+        rows.append([PLATFORM_NAME[p], "none" if latency == "0ms" else latency.replace("ms", " ms"),
+                     "%.2f" % r["wall_s"], "**%.4f**" % (b["bound_s"] / r["wall_s"]),
+                     "%.2f" % per_thousand, cost, "%.3f" % (r["cpu_s"] / r["wall_s"]), load(r),
+                     measured_at(r)])
+    return table(["", "adapter latency timer", "update (s)", "bound / measured",
+                  "seconds per 1,000 lines (pauses apart)", "ms a line over no adapter",
+                  "CPU / wall", "other load (cores)", "measured"], rows)
 
 
 def answer_rows(results: Dict) -> List[str]:
@@ -174,11 +241,15 @@ def answer_rows(results: Dict) -> List[str]:
     for key, r in results["answers"].items():
         p, pacing = key.split("-")
         wire_us = r["bytes_per_round"] * 10 / 115200 * 1e6 if pacing == "paced" else 0.0
-        rows.append([PLATFORM_NAME[p], pacing, "%.0f" % wire_us, "%.0f" % r["min_us"],
-                     "%.0f" % r["median_us"], "%.0f" % r["p99_us"],
-                     "%.0f" % (r["median_us"] - wire_us), load(r)])
-    return table(["", "line", "wire time (µs)", "min (µs)", "median (µs)", "99th percentile (µs)",
-                  "median over the wire (µs)", "other load (cores)"], rows)
+        ways = [("polling", "")] + ([("waiting", "wait_")] if "wait_median_us" in r else [])
+        for way, prefix in ways:
+            rows.append([PLATFORM_NAME[p], pacing, way, "%.0f" % wire_us,
+                         "%.0f" % r[prefix + "min_us"], "%.0f" % r[prefix + "median_us"],
+                         "%.0f" % r[prefix + "p99_us"],
+                         "%.0f" % (r[prefix + "median_us"] - wire_us), load(r)])
+    return table(["", "line", "between polls", "wire time (µs)", "min (µs)", "median (µs)",
+                  "99th percentile (µs)", "median over the wire (µs)", "other load (cores)"],
+                 rows)
 
 
 def when(results: Dict) -> str:
@@ -193,6 +264,8 @@ def when(results: Dict) -> str:
 
 def body(results: Dict) -> List[str]:
     out = ["Measured by `tools/bench` %s." % when(results), ""]
+    if results.get("note"):
+        out += ["**Note:** " + results["note"], ""]
     out += machine_lines(results) + [""]
     out += ["**Wire efficiency.** Whole updates by lintor-cli (natively) and lintor-cli.exe "
             "(under Wine, the device's pseudo-terminal mapped as a COM port) against devsim "
@@ -204,6 +277,24 @@ def body(results: Dict) -> List[str]:
             ""]
     out += wire_lines(results) + [""]
     out += target_lines(results) + [""]
+    if "many" in results:
+        m = results["many"]["bound"]
+        out += ["**Many devices at once.** Each device its own lintor-cli (natively) or "
+                "lintor-cli.exe (under Wine, one server for all) updating a %s image (%d lines) "
+                "against its own devsim paced at 115200 baud and answering at once, all started "
+                "together; the bound is %.2f s. Seconds per device run from each program's start "
+                "to its exit; CPU / wall is each program's user and system time over its run."
+                % (size_label(results["many"]["size"]), m["lines"], m["bound_s"]),
+                ""]
+        out += many_lines(results) + [""]
+        out += many_target_lines(results) + [""]
+    if "adapter" in results:
+        out += ["**Behind a USB-serial adapter.** The same single update with devsim holding its "
+                "answers as a USB-serial bridge does (`--adapter-latency-ms`: until the latency "
+                "timer runs out since the first byte held, or a 62-byte packet fills). With one "
+                "\".\" a line the timer, not the wire, sets the pace; \"ms a line over no "
+                "adapter\" is what it costs.", ""]
+        out += adapter_lines(results) + [""]
     out += ["**Per-line overhead**, unpaced, the device answering at once: lines/s with the "
             "protocol's pauses taken out, and each line's time split into our own work and the "
             "wait for the device's answer (lintor-bench lines: the update sequence with timing "
@@ -218,11 +309,14 @@ def body(results: Dict) -> List[str]:
     out += ["Peak memory does not grow with the image (unpaced, native):", ""]
     out += memory_lines(results) + [""]
     out += count_lines(results) + [""]
-    out += ["**The reply-scan limit**: 1,000,000 empty polls, as the reply scan makes them until "
-            "it gives up on a silent device, and bare:", ""]
+    out += ["**The reply-scan limit**: how long the reply scan waits on a silent device before it "
+            "gives up (it waits on the port between polls, up to the silence limit, a time), "
+            "beside 1,000,000 bare polls of the same empty line:", ""]
     out += poll_rows(results) + [""]
-    out += ["**The simulated device's own delay**: \"at\" answered by \"OK\" (7 bytes on the "
-            "wire), from the write to the poll that sees the whole answer:", ""]
+    out += ["**The simulated device's own delay**, and what waiting on the port costs against "
+            "polling back to back: \"at\" answered by \"OK\" (7 bytes on the wire), from the "
+            "write to the poll that sees the whole answer; the two ways take turns, round by "
+            "round:", ""]
     out += answer_rows(results) + [""]
     out += ["![Update time against image size](%s)" % PLOT_NAME]
     return out

@@ -3,11 +3,12 @@
 and writes the figures as a Markdown table and a plot.
 
   run.py --linux BUILD_DIR --mingw BUILD_DIR --out DIR [--work DIR] [--readme FILE]
-         [--quick] [--no-wine]
+         [--quick] [--no-wine] [--only REGEX] [--devices N,N,...] [--note TEXT]
 
 BUILD_DIR/linux holds lintor-cli, lintor-bench and devsim; BUILD_DIR/mingw
-lintor-cli.exe and lintor-bench.exe. Every figure printed was measured in
-this run; nothing passes or fails on time. Only the Python standard library,
+lintor-cli.exe and lintor-bench.exe. Every figure printed was measured, in
+this run or (with --only) in the run that last measured its row, which the
+row's figures name; nothing passes or fails on time. Only the Python standard library,
 srec_cat, wc, gnuplot and Wine. Every process started is stopped by the PID
 it got; the Wine prefix's server by `wineserver -k` in that prefix.
 """
@@ -27,6 +28,9 @@ import time
 from typing import Callable, Dict, List, Optional
 
 sys.dont_write_bytecode = True  # nothing beside the sources in the checkout
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                "tests", "support"))
+from process_table import read_text, stop  # noqa: E402
 from wire_bound import WireBound, wire_bound  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
@@ -55,7 +59,15 @@ ANSWER_ROUNDS = 500
 # pause for that short line and within the verdict wait's first cycle.
 DEVSIM_AT_ONCE = ["--erase-ms", "100"]
 SETTLE_SECONDS = 15
-RUN_LIMIT_SECONDS = 3 * 3600      # only to catch a hang
+# Several devices at once, each its own lintor-cli against its own devsim,
+# all started together: the image of issue 14's table (2,050 lines).
+MANY_SIZE = 32 * KIB
+MANY_RECORD = 16
+DEVICE_COUNTS = [1, 2, 4, 8, 16]
+QUICK_DEVICE_COUNTS = [1, 2, 4]
+POLL_SECONDS = 0.005              # how often the many updates are looked at
+# devsim behind a USB-serial bridge: none, the low-latency mode, the default.
+ADAPTER_LATENCIES_MS = [0, 1, 16]
 
 
 class BenchError(Exception):
@@ -93,25 +105,6 @@ def run_measured(command: List[str], cwd: str, env: Optional[Dict[str, str]] = N
         output = f.read().decode("utf-8", "replace").replace("\r\n", "\n")
     max_rss = int(read_text(rss_path).split()[-1])
     return Measured(process.returncode, wall, usage.ru_utime + usage.ru_stime, max_rss, output)
-
-
-def stop(process: subprocess.Popen) -> None:
-    """Ends a process we started, by its PID."""
-    if process.poll() is None:
-        os.kill(process.pid, signal.SIGTERM)
-        try:
-            process.wait(SETTLE_SECONDS)
-        except subprocess.TimeoutExpired:
-            os.kill(process.pid, signal.SIGKILL)
-            process.wait()
-
-
-def read_text(path: str) -> str:
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-    except FileNotFoundError:
-        return ""
 
 
 def device_priority() -> List[str]:
@@ -251,10 +244,15 @@ class Measurements:
     def __init__(self, pattern: Optional[str], previous_path: str):
         self.pattern = re.compile(pattern) if pattern else None
         self.previous: Dict[str, Dict] = {}
+        self.previous_results: Dict = {}
         if self.pattern and os.path.exists(previous_path):
             with open(previous_path) as f:
-                self.previous = json.load(f).get("measurements", {})
-        self.all: Dict[str, Dict] = {}
+                self.previous_results = json.load(f)
+            self.previous = self.previous_results.get("measurements", {})
+        # Rows this run does not reach (--no-wine, --quick) keep their figures
+        # for the next run.
+        self.all: Dict[str, Dict] = dict(self.previous)
+        self.measured_any = False
 
     def take(self, name: str, measure: Callable[[], Dict]) -> Dict:
         if self.pattern and not self.pattern.search(name) and name in self.previous:
@@ -263,6 +261,7 @@ class Measurements:
             print(name, flush=True)
             figures = measure()
             figures["measured_at"] = time.strftime("%Y-%m-%d %H:%M")
+            self.measured_any = True
         self.all[name] = figures
         return figures
 
@@ -347,6 +346,83 @@ def update(tools: Tools, work: str, name: str, image: str, devsim_options: List[
     if wine:
         result["server_cpu_s"] = measured.server_cpu_s
     return result
+
+
+def many_updates(tools: Tools, work: str, name: str, image: str, count: int,
+                 devsim_options: List[str], wine: Optional[WinePrefix]) -> Dict:
+    """`count` whole updates at once: each lintor-cli (or lintor-cli.exe under
+    Wine) against a devsim of its own, in a directory of its own, all started
+    together once every device is up. Each program's wall time runs from its
+    own start to its own exit; CPU time from wait4."""
+    cwd = scratch(work, name)
+    devices: List[Device] = []
+    runs = []
+    started: List = []
+    ended: Dict[int, Dict] = {}
+    try:
+        for i in range(count):
+            here = os.path.join(cwd, "device-%d" % i)
+            os.makedirs(here)
+            if wine is None:
+                device = Device(tools.devsim, here, devsim_options + ["--once"])
+                command, env = [tools.cli, device.line, image], None
+            else:
+                com = COM_NUMBER + i
+                device = Device(tools.devsim, here, devsim_options + [
+                    "--once", "--wine-prefix", wine.path, "--com", str(com)])
+                command, env = [WINE, tools.cli_exe, "COM%d" % com, windows_path(image)], wine.env
+            devices.append(device)
+            runs.append((here, command, env))
+        server_before = wine.server_cpu_s() if wine else 0.0
+        busy_before = busy_cpu_s()
+        began_all = time.monotonic()
+        for here, command, env in runs:
+            with open(os.path.join(here, "output.txt"), "wb") as out:
+                process = subprocess.Popen(command, cwd=here, env=env, stdout=out,
+                                           stderr=subprocess.STDOUT)
+            started.append((process, time.monotonic()))
+        while len(ended) < len(started):
+            for process, began in started:
+                if process.pid in ended:
+                    continue
+                pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+                if pid:
+                    process.returncode = os.waitstatus_to_exitcode(status)
+                    ended[pid] = {"wall_s": time.monotonic() - began,
+                                  "cpu_s": usage.ru_utime + usage.ru_stime,
+                                  "status": process.returncode}
+            time.sleep(POLL_SECONDS)
+        wall_all = time.monotonic() - began_all
+        busy = busy_cpu_s() - busy_before
+    finally:
+        for process, _ in started:
+            if process.pid not in ended:
+                stop(process)
+        device_cpu = sum(device.close(ends_by_itself=True) for device in devices)
+    server_cpu = wine.server_cpu_s() - server_before if wine else 0.0
+    results = [ended[process.pid] for process, _ in started]
+    for i, r in enumerate(results):
+        if r["status"] != 0:
+            raise BenchError("%s: device %d: lintor-cli exited with %d\n%s\n--- devsim\n%s" % (
+                name, i, r["status"], read_text(os.path.join(runs[i][0], "output.txt")),
+                devices[i].report()))
+    ours = sum(r["cpu_s"] for r in results) + device_cpu + server_cpu
+    walls = sorted(r["wall_s"] for r in results)
+    return {"devices": count,
+            "wall_s": [r["wall_s"] for r in results],
+            "cpu_s": [r["cpu_s"] for r in results],
+            "median_wall_s": median(walls),
+            "slowest_wall_s": walls[-1],
+            "median_cpu_per_wall": median([r["cpu_s"] / r["wall_s"] for r in results]),
+            "device_cpu_s": device_cpu,
+            "server_cpu_s": server_cpu,
+            "other_cores": max(busy - ours, 0.0) / wall_all}
+
+
+def median(values: List[float]) -> float:
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
 
 
 def busy_cpu_s() -> float:
@@ -461,13 +537,31 @@ def main() -> int:
     parser.add_argument("--work", help="scratch directory (images, runs, Wine prefix)")
     parser.add_argument("--readme", help="README whose Performance section gets the table")
     parser.add_argument("--quick", action="store_true",
-                        help="images up to 256 KiB only, and no 100 MiB image")
+                        help="images up to 256 KiB only, no 100 MiB image, and 1 to 4 "
+                             "devices at once")
     parser.add_argument("--no-wine", action="store_true", help="native figures only")
     parser.add_argument("--only", metavar="REGEX",
                         help="measure again only what this matches (wire/256K-16/wine, lines/, "
-                             "polls/, memory/, count, ...); the rest keeps its figures from the "
-                             "last run's results.json")
+                             "many/8/, adapter/, polls/, memory/, count, ...); the rest keeps its "
+                             "figures from the last run's results.json")
+    parser.add_argument("--note", metavar="TEXT",
+                        help="a remark printed under the date of the figures, such as what else "
+                             "the machine did; a run without it prints none")
+    parser.add_argument("--devices", metavar="N,N,...",
+                        help="how many devices at once in the many-devices rows (default %s, "
+                             "with --quick %s)" % (
+                                 ",".join(map(str, DEVICE_COUNTS)),
+                                 ",".join(map(str, QUICK_DEVICE_COUNTS))))
     args = parser.parse_args()
+    if args.devices:
+        try:
+            device_counts = [int(n) for n in args.devices.split(",")]
+        except ValueError:
+            parser.error("--devices takes numbers separated by commas")
+        if not device_counts or min(device_counts) < 1 or max(device_counts) > 200:
+            parser.error("--devices takes numbers from 1 to 200")
+    else:
+        device_counts = QUICK_DEVICE_COUNTS if args.quick else DEVICE_COUNTS
 
     here = os.path.dirname(os.path.abspath(__file__))
     args.linux = os.path.abspath(args.linux)
@@ -496,6 +590,8 @@ def main() -> int:
         "started": time.strftime("%Y-%m-%d %H:%M %Z"),
         "quick": args.quick,
     }
+    if args.note:
+        results["note"] = args.note
     measurements = Measurements(args.only, results_path)
     sizes = QUICK_SIZES if args.quick else SIZES
     paced = ["--baud", str(BAUD)] + DEVSIM_AT_ONCE
@@ -525,6 +621,38 @@ def main() -> int:
                         flush=True)
                 wire_rows.append(row)
         results["wire"] = wire_rows
+
+        many_image = make_image(work, MANY_SIZE, MANY_RECORD)
+        many_bound = wire_bound(many_image, BAUD)
+        many: Dict[str, object] = {"size": MANY_SIZE, "record": MANY_RECORD,
+                                   "bound": dataclasses.asdict(many_bound), "rows": {}}
+        for name in platforms:
+            for count in device_counts:
+                key = "%d/%s" % (count, name)
+                row = measurements.take(
+                    "many/" + key,
+                    lambda: many_updates(tools, work, "many-%d-%s" % (count, name), many_image,
+                                         count, paced, wine_for(name)))
+                many["rows"][key] = row
+                print("  %d devices %s: median %.2f s, bound %.2f s, ratio %.4f, CPU/wall %.3f" % (
+                    count, name, row["median_wall_s"], many_bound.bound_s,
+                    many_bound.bound_s / row["median_wall_s"], row["median_cpu_per_wall"]),
+                    flush=True)
+        results["many"] = many
+
+        adapter: Dict[str, object] = {"bound": dataclasses.asdict(many_bound), "rows": {}}
+        for name in platforms:
+            for latency in ADAPTER_LATENCIES_MS:
+                key = "%dms/%s" % (latency, name)
+                options = paced + ["--adapter-latency-ms", str(latency)]
+                row = measurements.take(
+                    "adapter/" + key,
+                    lambda: update(tools, work, "adapter-%dms-%s" % (latency, name), many_image,
+                                   options, wine_for(name)))
+                adapter["rows"][key] = row
+                print("  adapter latency %d ms %s: %.2f s, ratio %.4f" % (
+                    latency, name, row["wall_s"], many_bound.bound_s / row["wall_s"]), flush=True)
+        results["adapter"] = adapter
 
         answers = {}
         for name in platforms:
@@ -567,29 +695,42 @@ def main() -> int:
                                       wine_for(name)))
         results["polls"] = polls
 
+        # The images are made only when a row is measured: the 100 MiB one
+        # takes a while, and rows kept from the last run carry their sizes.
+        def memory_row(key: str, size: int) -> Dict:
+            image = make_image(work, size, BIG_RECORD)
+            return dict(update(tools, work, "memory-" + key, image, unpaced, None),
+                        bytes=os.path.getsize(image), lines=wire_bound(image, 0).lines)
+
         memory = {}
-        images = [("small", make_image(work, 16 * KIB, BIG_RECORD))]
-        if not args.quick:
-            images.append(("big", make_image(work, BIG_SIZE, BIG_RECORD)))
-        for key, image in images:
-            memory[key] = dict(measurements.take(
-                "memory/" + key, lambda: update(tools, work, "memory-" + key, image, unpaced, None)),
-                bytes=os.path.getsize(image), lines=wire_bound(image, 0).lines)
+        memory_sizes = [("small", 16 * KIB)] + ([] if args.quick else [("big", BIG_SIZE)])
+        for key, size in memory_sizes:
+            memory[key] = measurements.take("memory/" + key, lambda: memory_row(key, size))
+            if "bytes" not in memory[key]:  # kept from a run that noted the sizes apart
+                memory[key] = dict(measurements.previous_results.get("memory", {}).get(key, {}),
+                                   **memory[key])
         results["memory"] = memory
         results["count"] = measurements.take(
-            "count", lambda: count_pass(tools, work, images[-1][1]))
+            "count", lambda: count_pass(tools, work, make_image(work, memory_sizes[-1][1],
+                                                                BIG_RECORD)))
     finally:
         prefix.close()
 
     results["measurements"] = measurements.all
     results["load_at_end"] = list(os.getloadavg())
     results["seconds"] = time.monotonic() - began
+    if not measurements.measured_any:
+        # Only the report made anew: the run and its load are the last
+        # measuring run's.
+        for key in ("started", "seconds", "load_at_start", "load_at_end"):
+            if key in measurements.previous_results:
+                results[key] = measurements.previous_results[key]
     with open(results_path, "w") as f:
         json.dump(results, f, indent=1)
 
     from report import write_report  # noqa: E402
     write_report(results, args.out, args.readme, here)
-    print("done in %.0f s: %s" % (results["seconds"], os.path.join(args.out, "results.md")))
+    print("done in %.0f s: %s" % (time.monotonic() - began, os.path.join(args.out, "results.md")))
     return 0
 
 

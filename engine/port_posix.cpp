@@ -7,10 +7,30 @@
 
 #include <cerrno>
 
+#if defined(__linux__)
+#include <linux/serial.h>
+#endif
+
 #include "serial_port.h"
 #include "text.h"
 
 namespace {
+
+#if defined(__linux__)
+// A USB-serial bridge holds the device's bytes for its latency timer (16 ms
+// on many) before the host sees them; with one short answer per image line
+// that timer, not the wire, would set the pace. Drivers that have the
+// setting take the request; a pseudo-terminal or a driver without it
+// refuses (ENOTTY, EINVAL), and the line works as it is.
+void AskForLowLatency(int fd) {
+  serial_struct serial{};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY) != 0) return;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  ioctl(fd, TIOCSSERIAL, &serial);
+}
+#else
+void AskForLowLatency(int /*fd*/) {}
+#endif
 
 speed_t SpeedFor(std::uint32_t baudRate) {
   switch (baudRate) {
@@ -83,6 +103,7 @@ class PosixSerialPort final : public SerialPort {
       close(fd);
       return Failed(error);
     }
+    AskForLowLatency(fd);
     error_ = PortError::kNone;
     tcgetattr(fd, &t);
     line.baudRate = BaudOf(cfgetospeed(&t));

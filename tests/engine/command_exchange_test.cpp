@@ -3,7 +3,10 @@
 // the pauses taken, in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -141,7 +144,7 @@ TEST_P(ReplyScanAnswerTest, ClassifiesTheAnswer) {
 INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Answers that complete nothing: the scan polls a million times back to back.
+// Answers that complete nothing: the scan gives up after the silence limit.
 TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimit) {
   const std::string answers[] = {
       "",
@@ -161,6 +164,124 @@ TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimi
     // The silence is waited out on the port, not polled away.
     EXPECT_LE(port->polls, kSilenceLimitMicros / 1000 / kWaitSliceMs + 2) << answer;
   }
+}
+
+// --- Reply scan: waiting on the port between polls -----------------------
+
+// An image line: long enough that the scan starts at once, with no pause.
+constexpr char kImageLine[] = "S1130000285F245F2212226A000424290008237C2A\r";
+
+TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
+  struct Case {
+    const char* name;
+    std::uint64_t afterMicros;  // from the write
+    std::string answer;
+    TransferResult result;
+  };
+  const Case cases[] = {
+      {"at once", 0, ".", TR_SUCCESS},
+      {"within the first slice", 37'000, ".", TR_SUCCESS},
+      {"mid-way through a later slice", 1'234'567, ".", TR_SUCCESS},
+      {"just before the silence limit", kSilenceLimitMicros - 1'000, ".", TR_SUCCESS},
+      {"an error line", 450'000, "SUM ERROR\r\n", TR_SUM_ERROR},
+      {"just after the silence limit", kSilenceLimitMicros + 1'000, ".", TR_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t answer = c.afterMicros;
+    const std::string text = c.answer;
+    port->onWrite = [this, answer, text](const Bytes&) { port->Deliver(text, answer); };
+    const std::uint64_t sent = clock.NowMicros();
+    EXPECT_EQ(Send(kImageLine), c.result);
+    const std::uint64_t took = clock.NowMicros() - sent;
+    if (c.result == TR_TIMEOUT) {
+      EXPECT_LT(took, kSilenceLimitMicros + 1'000);
+      continue;
+    }
+    // Taken at its arrival, give or take the poll that reads it: the wait
+    // ends when the bytes come, not at the end of its slice.
+    EXPECT_GE(took, answer);
+    EXPECT_LE(took, answer + 10 * FakePort::kPollMicros);
+  }
+}
+
+// The fake line seen through the waits the scan asks of it: the longest
+// wait asked for, and an operator who asks to stop at a chosen virtual time,
+// seen (as a real wait sees it) once the wait under way has ended.
+class WatchedPort final : public SerialPort {
+ public:
+  WatchedPort(std::unique_ptr<SerialPort> inner, VirtualClock& clock)
+      : inner_(std::move(inner)), clock_(clock) {}
+  bool Open(const std::u16string& name, LineSettings& line) override {
+    return inner_->Open(name, line);
+  }
+  bool ClearErrors(std::uint32_t& errors, CommStatus& status) override {
+    return inner_->ClearErrors(errors, status);
+  }
+  bool Read(std::uint8_t* buffer, std::uint32_t count) override {
+    return inner_->Read(buffer, count);
+  }
+  bool WaitReceived(std::uint32_t milliseconds) override {
+    longestWaitMs = std::max(longestWaitMs, milliseconds);
+    const bool waited = inner_->WaitReceived(milliseconds);
+    if (clock_.NowMicros() >= stopAtMicros) updateContext.cancelRequested = true;
+    return waited;
+  }
+  bool Write(const std::uint8_t* data, std::uint32_t count) override {
+    return inner_->Write(data, count);
+  }
+  void Close() override { inner_->Close(); }
+
+  std::uint64_t stopAtMicros = UINT64_MAX;
+  std::uint32_t longestWaitMs = 0;
+
+ private:
+  std::unique_ptr<SerialPort> inner_;
+  VirtualClock& clock_;
+};
+
+class WaitingScanTest : public CommandExchangeTest {
+ protected:
+  void SetUp() override {
+    CommandExchangeTest::SetUp();
+    auto watched = std::make_unique<WatchedPort>(std::move(updateContext.portHandle), clock);
+    watch = watched.get();
+    updateContext.portHandle = std::move(watched);
+  }
+  WatchedPort* watch = nullptr;
+};
+
+TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
+  struct Case {
+    const char* name;
+    std::uint64_t atMicros;  // from the write, within the silence
+    bool unplug;             // else the operator asks to stop
+    TransferResult result;
+  };
+  const Case cases[] = {
+      {"stop early", 10'000, false, TR_CANCELLED},
+      {"stop mid-slice", 1'250'000, false, TR_CANCELLED},
+      {"line pulled mid-slice", 777'000, true, TR_PORT_LOST},
+      {"line pulled near the limit", kSilenceLimitMicros - 5'000, true, TR_PORT_LOST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    updateContext.cancelRequested = false;
+    port->Replug();
+    const std::uint64_t sent = clock.NowMicros();
+    if (c.unplug) {
+      port->Unplug(c.atMicros);
+    } else {
+      watch->stopAtMicros = sent + c.atMicros;
+    }
+    EXPECT_EQ(Send(kImageLine), c.result);
+    const std::uint64_t seenAfter = clock.NowMicros() - (sent + c.atMicros);
+    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * FakePort::kPollMicros);
+    watch->stopAtMicros = UINT64_MAX;
+  }
+  EXPECT_GT(watch->longestWaitMs, 0u);
+  EXPECT_LE(watch->longestWaitMs, kWaitSliceMs);
+  updateContext.cancelRequested = false;
 }
 
 TEST_F(CommandExchangeTest, SilenceLogsThePayloadAndIntervalOver) {

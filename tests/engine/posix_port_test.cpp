@@ -1,6 +1,6 @@
 // The POSIX port against a real pseudo-terminal whose line starts cooked, as
 // a real /dev/ttyUSB0 does: raw bytes both ways, 115200 8N1, inherited flow
-// control, an exclusive line, and a peer that hangs up.
+// control, an exclusive line, a peer that hangs up, and the wait for bytes.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "text.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -135,6 +137,166 @@ TEST_F(PosixPortTest, HungUpPeerFailsOnlyAfterItsLastBytes) {
   EXPECT_TRUE(context.ReadWaiting(buffer, 8));
   EXPECT_EQ(context.CountWaiting(), std::nullopt);
   EXPECT_FALSE(context.WritePort(buffer, 8));
+}
+
+// --- Waiting for bytes ------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Far longer than any of these waits should take: only "it waited out its
+// whole time-out" or a hang gets here.
+constexpr milliseconds kLongWait{10'000};
+constexpr milliseconds kHangBound{5'000};
+// When the far end acts, after the wait has begun.
+constexpr milliseconds kMidWait{200};
+
+milliseconds Since(Clock::time_point began) {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - began);
+}
+
+TEST_F(PosixPortTest, AByteArrivingMidWaitEndsTheWaitAtOnce) {
+  std::thread device([this] {
+    std::this_thread::sleep_for(kMidWait);
+    pty.Send(".");
+  });
+  const auto began = Clock::now();
+  const bool waited = context.WaitReceived(static_cast<std::uint32_t>(kLongWait.count()));
+  const milliseconds took = Since(began);
+  device.join();
+  EXPECT_TRUE(waited);
+  EXPECT_LT(took, kHangBound) << "the wait ran on after the byte came";
+  // The wait returned because the byte is there, not for some other reason.
+  EXPECT_EQ(context.CountWaiting(), std::optional<std::uint32_t>(1));
+}
+
+TEST_F(PosixPortTest, BytesAlreadyQueuedEndTheWaitAtOnceAndStayQueued) {
+  pty.Send("OK\r\n");
+  ASSERT_EQ(CountWhenQueued(4), std::optional<std::uint32_t>(4));
+  const auto began = Clock::now();
+  EXPECT_TRUE(context.WaitReceived(static_cast<std::uint32_t>(kLongWait.count())));
+  EXPECT_LT(Since(began), kHangBound);
+  ASSERT_EQ(context.CountWaiting(), std::optional<std::uint32_t>(4));
+  std::uint8_t buffer[8] = {};
+  ASSERT_TRUE(context.ReadWaiting(buffer, 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "OK\r\n");
+}
+
+TEST_F(PosixPortTest, SilenceEndsTheWaitAtItsTimeOut) {
+  for (const milliseconds timeOut : {milliseconds(0), milliseconds(30), milliseconds(300)}) {
+    const auto began = Clock::now();
+    EXPECT_TRUE(context.WaitReceived(static_cast<std::uint32_t>(timeOut.count())));
+    const milliseconds took = Since(began);
+    // A wait never ends before its time-out on a silent line: one that
+    // returned at once would make its caller spin.
+    EXPECT_GE(took, timeOut);
+    EXPECT_LT(took, timeOut + kHangBound);
+    EXPECT_EQ(context.CountWaiting(), std::optional<std::uint32_t>(0));
+  }
+}
+
+TEST_F(PosixPortTest, AHangUpMidWaitEndsTheWaitAndThePortHasFailed) {
+  pty.DropSlave();
+  std::thread device([this] {
+    std::this_thread::sleep_for(kMidWait);
+    pty.HangUp();
+  });
+  const auto began = Clock::now();
+  context.WaitReceived(static_cast<std::uint32_t>(kLongWait.count()));
+  const milliseconds took = Since(began);
+  device.join();
+  EXPECT_LT(took, kHangBound);
+  EXPECT_EQ(context.CountWaiting(), std::nullopt);
+}
+
+// The system port with its polls and waits counted, so a test sees whether
+// the reply scan waited on the line or polled it back to back.
+class CountingPort final : public SerialPort {
+ public:
+  explicit CountingPort(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {}
+  bool Open(const std::u16string& name, LineSettings& line) override {
+    return inner_->Open(name, line);
+  }
+  bool ClearErrors(std::uint32_t& errors, CommStatus& status) override {
+    ++polls;
+    return inner_->ClearErrors(errors, status);
+  }
+  bool Read(std::uint8_t* buffer, std::uint32_t count) override {
+    return inner_->Read(buffer, count);
+  }
+  bool WaitReceived(std::uint32_t milliseconds) override {
+    ++waits;
+    return inner_->WaitReceived(milliseconds);
+  }
+  bool Write(const std::uint8_t* data, std::uint32_t count) override {
+    return inner_->Write(data, count);
+  }
+  void Close() override { inner_->Close(); }
+
+  std::uint64_t polls = 0;
+  std::uint64_t waits = 0;
+
+ private:
+  std::unique_ptr<SerialPort> inner_;
+};
+
+// The reply scan on the real line and the real clock: it waits on the port
+// between polls, takes an answer as soon as it comes, and gives up on
+// silence after the silence limit as a time.
+class ReplyScanOnALineTest : public PosixPortTest {
+ protected:
+  void SetUp() override {
+    PosixPortTest::SetUp();
+    auto counting = std::make_unique<CountingPort>(std::move(context.portHandle));
+    port = counting.get();
+    context.portHandle = std::move(counting);
+    ASSERT_TRUE(context.logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite));
+  }
+  void TearDown() override {
+    PosixPortTest::TearDown();
+    RestoreUpdateContext();
+  }
+  TransferResult Send(const std::string& payload) {
+    return context.SendCommand(reinterpret_cast<const std::uint8_t*>(payload.c_str()),
+                               static_cast<std::uint32_t>(payload.size()));
+  }
+
+  ScratchDirectory scratch;
+  CountingPort* port = nullptr;
+};
+
+// An image line: long enough that the scan starts at once, with no pause.
+constexpr char kImageLine[] = "S1130000285F245F2212226A000424290008237C2A\r";
+
+TEST_F(ReplyScanOnALineTest, AnAcknowledgementMidSilenceIsTakenWhenItComes) {
+  std::thread device([this] {
+    std::this_thread::sleep_for(milliseconds(kSilenceLimitMicros / 1000 / 4));
+    pty.Send(".");
+  });
+  const auto began = Clock::now();
+  const TransferResult result = Send(kImageLine);
+  const milliseconds took = Since(began);
+  device.join();
+  EXPECT_EQ(result, TR_SUCCESS);
+  EXPECT_EQ(context.linesAcked, 1);
+  EXPECT_LT(took, kHangBound);
+  EXPECT_EQ(pty.Receive(sizeof kImageLine - 1), kImageLine);
+  // A half-second of silence waited out on the line, a handful of polls.
+  EXPECT_LE(port->polls, 20u) << "the scan polled instead of waiting";
+  EXPECT_GE(port->waits, 1u);
+}
+
+TEST_F(ReplyScanOnALineTest, SilenceEndsTheExchangeAtTheSilenceLimit) {
+  const auto began = Clock::now();
+  EXPECT_EQ(Send(kImageLine), TR_TIMEOUT);
+  const milliseconds took = Since(began);
+  const milliseconds limit(kSilenceLimitMicros / 1000);
+  EXPECT_GE(took, limit) << "the limit is a time, not a count of polls";
+  EXPECT_LT(took, limit + kHangBound);
+  // Every empty poll waits a slice on the line; a scan that spun would have
+  // polled hundreds of thousands of times.
+  EXPECT_LE(port->polls, limit.count() / kWaitSliceMs + 5);
+  EXPECT_GE(port->waits, limit.count() / kWaitSliceMs);
 }
 
 TEST(PosixPortOpenTest, OnlyATerminalLineOpens) {

@@ -16,6 +16,9 @@ needs, one line per request and one line per answer:
   held NAME          whether a process has the port open now     -> yes | no
   released NAME      waits until no process has the port open    -> yes | no
   hangup NAME        the device goes away: the master side closes      -> ok
+  later MS VERB NAME [ARGS]
+                     does `VERB NAME ARGS` (send or hangup) MS milliseconds
+                     from now, while the program waits                  -> ok
   absent NAME        no port behind NAME, even one Wine mapped itself  -> ok
 
 NAME is a port name such as COM3. Usage: com_peer.py COMMAND...
@@ -118,18 +121,51 @@ class Peer:
     def __init__(self, prefix):
         self.devices = os.path.join(prefix, "dosdevices")
         self.lines = {}
+        # Requests and the later actions they schedule act one at a time.
+        self.lock = threading.RLock()
+        self.timers = []
+        self.late_failure = None  # a later action that failed, for the next answer
 
     def link(self, name):
         return os.path.join(self.devices, name.lower())
 
     def close(self):
+        for timer in self.timers:
+            timer.cancel()
         for name, line in self.lines.items():
             line.close()
             if os.path.lexists(self.link(name)):
                 os.unlink(self.link(name))
 
     def answer(self, request):
+        with self.lock:
+            return self.answer_now(request)
+
+    def later(self, words):
+        """Schedules a send or a hang-up; a failure then fails the next request."""
+        milliseconds, request = int(words[0]), " ".join(words[1:])
+        if words[1] not in ("send", "hangup"):
+            raise RuntimeError("only send and hangup can come later: " + request)
+        self.answer_now("held " + words[2])  # checks the name and the line now
+
+        def act():
+            try:
+                self.answer(request)
+            except Exception as error:  # pylint: disable=broad-except
+                self.late_failure = "%s failed: %s" % (request, error)
+
+        timer = threading.Timer(milliseconds / 1000.0, act)
+        self.timers.append(timer)
+        timer.start()
+        return "ok"
+
+    def answer_now(self, request):
+        if self.late_failure:
+            failure, self.late_failure = self.late_failure, None
+            raise RuntimeError(failure)
         words = request.split()
+        if words[0] == "later":
+            return self.later(words[1:])
         verb, name, args = words[0], words[1], words[2:]
         if not PORT_NAME.fullmatch(name):
             raise RuntimeError("not a port name: " + name)

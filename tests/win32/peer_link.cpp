@@ -117,4 +117,14 @@ bool PeerLink::Released(const std::string& port) { return YesOrNo(Ask("released 
 
 void PeerLink::HangUp(const std::string& port) { EXPECT_EQ(Ask("hangup " + port), "ok"); }
 
+void PeerLink::SendLater(const std::string& port, std::uint32_t milliseconds,
+                         const Bytes& bytes) {
+  EXPECT_EQ(Ask("later " + std::to_string(milliseconds) + " send " + port + " " + ToHex(bytes)),
+            "ok");
+}
+
+void PeerLink::HangUpLater(const std::string& port, std::uint32_t milliseconds) {
+  EXPECT_EQ(Ask("later " + std::to_string(milliseconds) + " hangup " + port), "ok");
+}
+
 void PeerLink::Remove(const std::string& port) { EXPECT_EQ(Ask("absent " + port), "ok"); }

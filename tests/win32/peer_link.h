@@ -29,6 +29,9 @@ class PeerLink {
   bool Released(const std::string& port);
   // The device goes away: the far end of the line closes.
   void HangUp(const std::string& port);
+  // The same two, `milliseconds` from now, while the program waits.
+  void SendLater(const std::string& port, std::uint32_t milliseconds, const Bytes& bytes);
+  void HangUpLater(const std::string& port, std::uint32_t milliseconds);
   // No port behind the name, not even one Wine mapped to a serial device of
   // this machine.
   void Remove(const std::string& port);

@@ -21,6 +21,12 @@ constexpr unsigned long kTimerSlackNs = 1;
 // Before one of the device's bytes is due, the loop stops sleeping this
 // long ahead and polls, so the byte reaches the host at its wire time.
 constexpr Nanoseconds kPolledStretch = std::chrono::microseconds(60);
+// The loader acts on a host's line at its CR and only keeps the bytes before
+// it, so the loop wakes for the CR's arrival and hands the loader the bytes
+// before it then, each at its own arrival time. Waking for every byte would
+// be 11,520 wake-ups a second at 115200 baud, a fifth of a core taken from
+// the host the device is simulated for, more with several devices at once.
+constexpr std::uint8_t kHostLineEnd = '\r';
 
 timespec ToTimespec(Nanoseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
@@ -124,11 +130,12 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
     const bool waitingForRoom = !wire.DueToHost(now).empty();
 
     std::optional<Deadline> deadline;
-    const auto next = Earliest(wire.NextCrossingAfter(now), loader.NextTimer());
+    const auto toHost = wire.NextToHostAfter(now);
+    const auto next = Earliest(Earliest(toHost, wire.NextFromHostAfter(now, kHostLineEnd)),
+                               loader.NextTimer());
     if (next) deadline = Deadline(*next);
     // Only the device's bytes need to be punctual: the loader meets the
     // host's at their own arrival times whenever the loop wakes.
-    const auto toHost = wire.NextToHostAfter(now);
     const bool punctual = toHost && next && *toHost == *next;
     pollfd fds[] = {
         {line.MasterFd(), static_cast<short>(POLLIN | (waitingForRoom ? POLLOUT : 0)), 0},

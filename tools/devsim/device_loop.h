@@ -1,7 +1,8 @@
 // The simulated device's one loop: moves bytes between the line and the
 // loader at their wire times, runs the loader's timers, and notices the host
-// opening and closing the line. Every wait ends at the next thing due, a
-// byte from the host, the host going away, or a stop signal.
+// opening and closing the line. Every wait ends at the next thing due (a
+// byte to hand to the host, a line end from the host, a loader timer), the
+// host going away, or a stop signal.
 #pragma once
 
 #include <functional>

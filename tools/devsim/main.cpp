@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
 
   Report("line " + line.SlavePath());
   Loader loader(options.loader, received, Report, options.verbose);
-  Wire wire(options.baudRate);
+  Wire wire(options.baudRate, AdapterLatency{options.adapterLatency});
   return RunDevice(line, loader, wire, stop, DeviceLoopSettings{options.once}, Report);
 }

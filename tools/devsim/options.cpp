@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kBaudMax = 4000000;
 constexpr std::int64_t kMillisecondsMax = 3600 * 1000;
+constexpr std::int64_t kAdapterLatencyMaxMs = 255;  // the longest a bridge's timer is set to
 
 bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (text.empty()) return false;
@@ -39,6 +40,10 @@ The line:
                          that Windows programs under Wine open it as COMN
   --baud N               pace every byte both ways at its 8N1 wire time at N
                          baud (10 bits a byte); 0 or absent: unpaced
+  --adapter-latency-ms N hold the device's bytes as a USB-serial bridge does:
+                         until N ms after the first byte held, or until 62
+                         are held (16 by default in such bridges, 1 in their
+                         low-latency mode); 0 or absent: no bridge
   --once                 end when the host closes the line after a download
   --received FILE        write each record taken to FILE (emptied when a
                          download begins), for comparing with the image
@@ -116,6 +121,13 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
          std::int64_t number = 0;
          if (!ParseNumber(value, 0, kBaudMax, number)) return false;
          options.baudRate = static_cast<std::uint32_t>(number);
+         return true;
+       }},
+      {"--adapter-latency-ms",
+       [&](const std::string& value) {
+         std::int64_t number = 0;
+         if (!ParseNumber(value, 0, kAdapterLatencyMaxMs, number)) return false;
+         options.adapterLatency = std::chrono::milliseconds(number);
          return true;
        }},
       {"--erase-ms", milliseconds(loader.eraseTime)},

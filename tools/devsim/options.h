@@ -1,6 +1,7 @@
 // The simulated device's command line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@ struct DevsimOptions {
   std::string receivedPath;  // where the records taken are written
   bool once = false;         // end when the host closes after a download
   std::uint32_t baudRate = 0;  // 0: unpaced
+  std::chrono::milliseconds adapterLatency{0};  // a USB bridge's latency timer; 0: none
   bool verbose = false;
   LoaderSettings loader;
 };

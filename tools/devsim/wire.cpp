@@ -17,8 +17,11 @@ std::optional<TimePoint> FirstAfter(const std::deque<Wire::Crossing>& queue, Tim
 
 }  // namespace
 
-Wire::Wire(std::uint32_t baudRate)
-    : byteTime_(baudRate == 0 ? 0 : kBitsPerByte * kNanosecondsPerSecond / baudRate) {}
+Wire::Wire(std::uint32_t baudRate, AdapterLatency adapter)
+    : byteTime_(baudRate == 0 ? 0 : kBitsPerByte * kNanosecondsPerSecond / baudRate),
+      adapter_(adapter) {
+  if (adapter_.packetBytes == 0) adapter_.packetBytes = 1;
+}
 
 void Wire::Queue(std::deque<Crossing>& queue, TimePoint& lineFree, std::string_view bytes,
                  TimePoint now) {
@@ -42,7 +45,32 @@ std::vector<Wire::Crossing> Wire::ArrivedFromHost(TimePoint now) {
   return arrived;
 }
 
-void Wire::ToHost(std::string_view bytes, TimePoint now) { Queue(toHost_, toHostFree_, bytes, now); }
+void Wire::ToHost(std::string_view bytes, TimePoint now) {
+  for (const char c : bytes) {
+    toHostFree_ = std::max(toHostFree_, now) + byteTime_;
+    const TimePoint handedOn = ThroughAdapter(toHostFree_);
+    toHost_.push_back({handedOn, static_cast<std::uint8_t>(c)});
+  }
+}
+
+TimePoint Wire::ThroughAdapter(TimePoint atAdapter) {
+  if (adapter_.timer == Nanoseconds::zero()) return atAdapter;
+  // The timer starts with the first byte held; a byte that comes once it
+  // has run out opens the next packet.
+  if (held_ == 0 || atAdapter >= heldUntil_) {
+    held_ = 0;
+    heldUntil_ = atAdapter + adapter_.timer;
+  }
+  if (++held_ < adapter_.packetBytes) return heldUntil_;
+  // A full packet goes at once, with the bytes held before this one (those
+  // not yet handed on are the newest in the queue).
+  std::size_t earlier = held_ - 1;
+  for (auto it = toHost_.rbegin(); it != toHost_.rend() && earlier > 0; ++it, --earlier) {
+    it->arrives = atAdapter;
+  }
+  held_ = 0;
+  return atAdapter;
+}
 
 std::string Wire::DueToHost(TimePoint now) const {
   std::string due;
@@ -58,19 +86,20 @@ void Wire::HandedToHost(std::size_t count) {
                 toHost_.begin() + static_cast<std::ptrdiff_t>(std::min(count, toHost_.size())));
 }
 
-std::optional<TimePoint> Wire::NextCrossingAfter(TimePoint now) const {
-  const auto fromHost = FirstAfter(fromHost_, now);
-  const auto toHost = FirstAfter(toHost_, now);
-  if (!fromHost) return toHost;
-  if (!toHost) return fromHost;
-  return std::min(*fromHost, *toHost);
-}
-
 std::optional<TimePoint> Wire::NextToHostAfter(TimePoint now) const {
   return FirstAfter(toHost_, now);
+}
+
+std::optional<TimePoint> Wire::NextFromHostAfter(TimePoint now, std::uint8_t byte) const {
+  const auto found = std::find_if(fromHost_.begin(), fromHost_.end(), [=](const Crossing& c) {
+    return c.arrives > now && c.byte == byte;
+  });
+  if (found == fromHost_.end()) return std::nullopt;
+  return found->arrives;
 }
 
 void Wire::Clear() {
   fromHost_.clear();
   toHost_.clear();
+  held_ = 0;
 }

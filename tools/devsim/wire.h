@@ -1,7 +1,8 @@
 // The serial wire between host and device as time sees it: at a baud rate
 // every byte takes its 8N1 wire time (ten bit times) in each direction, and a
 // byte is only seen on the far side once its last bit has crossed. Without a
-// baud rate bytes cross at once.
+// baud rate bytes cross at once. Optionally a USB-serial bridge sits at the
+// host's end and holds the device's bytes as such bridges do.
 #pragma once
 
 #include <cstddef>
@@ -14,15 +15,28 @@
 
 #include "deadline.h"
 
+// The data bytes of one full-speed USB packet of a common bridge: 64 less
+// the two status bytes the chip puts in front.
+constexpr std::size_t kAdapterPacketBytes = 62;
+
+// A USB-serial bridge's latency timer: the device's bytes are held until the
+// timer runs out, counted from the first byte held, or until they fill a
+// packet, and then reach the host together. Such bridges hold for 16 ms by
+// default and 1 ms in their low-latency mode; zero is no bridge at all.
+struct AdapterLatency {
+  Nanoseconds timer{0};
+  std::size_t packetBytes = kAdapterPacketBytes;
+};
+
 class Wire {
  public:
   struct Crossing {
-    TimePoint arrives;  // when its last bit is on the far side
+    TimePoint arrives;  // when it is on the far side (past the bridge, if any)
     std::uint8_t byte;
   };
 
   // 0: unpaced.
-  explicit Wire(std::uint32_t baudRate);
+  explicit Wire(std::uint32_t baudRate, AdapterLatency adapter = {});
 
   // Bytes the host has written, taken off the line at `now`.
   void FromHost(const std::uint8_t* bytes, std::size_t count, TimePoint now);
@@ -39,12 +53,13 @@ class Wire {
   void HandedToHost(std::size_t count);
   bool HasPendingToHost() const { return !toHost_.empty(); }
 
-  // When the next byte after `now` completes its crossing in either
-  // direction. Bytes already due but not yet taken by the host wait for the
-  // line to take them, not for a time.
-  std::optional<TimePoint> NextCrossingAfter(TimePoint now) const;
-  // The same for the device's bytes alone.
+  // When the next of the device's bytes after `now` completes its crossing.
+  // Bytes already due but not yet taken by the host wait for the line to
+  // take them, not for a time.
   std::optional<TimePoint> NextToHostAfter(TimePoint now) const;
+  // When the next of the host's bytes of value `byte` reaches the device
+  // after `now`.
+  std::optional<TimePoint> NextFromHostAfter(TimePoint now, std::uint8_t byte) const;
 
   // The line went dead: whatever was on it is gone.
   void Clear();
@@ -52,8 +67,14 @@ class Wire {
  private:
   void Queue(std::deque<Crossing>& queue, TimePoint& lineFree, std::string_view bytes,
              TimePoint now);
+  // When a device byte that reaches the adapter at `atAdapter` is handed
+  // on; a byte that fills the packet hands over those held with it.
+  TimePoint ThroughAdapter(TimePoint atAdapter);
 
   Nanoseconds byteTime_;
+  AdapterLatency adapter_;
+  std::size_t held_ = 0;       // bytes in the bridge's open packet
+  TimePoint heldUntil_{};      // when its timer runs out
   std::deque<Crossing> fromHost_;
   std::deque<Crossing> toHost_;
   TimePoint fromHostFree_{};
