@@ -1,5 +1,5 @@
-// Windows: the ports are the system's list under HARDWARE\DEVICEMAP\
-// SERIALCOMM; SetupAPI adds each one's friendly name and, for a USB
+// Windows: the ports are the system's list (the SERIALCOMM values under
+// HKLM\HARDWARE\DEVICEMAP); SetupAPI adds each one's friendly name and, for a USB
 // adapter, its vendor and product. A port another program holds refuses to
 // be opened, the only way Windows tells.
 #include <windows.h>
