@@ -1,5 +1,7 @@
 #include "failure_reasons.h"
 
+#include <algorithm>
+
 std::string ImageProblemText(FileError error) {
   switch (error) {
     case FileError::kNone: return "a read error before its end";
@@ -41,8 +43,10 @@ std::string PortProblemText(PortError error) {
 std::vector<std::string> ExistingPortsText(const std::vector<SerialPortInfo>& ports) {
   if (ports.empty()) return {"no serial port was found on this computer"};
   std::vector<std::string> lines = {"the serial ports here (lintor-cli ports tells more):"};
+  std::size_t width = 0;
+  for (const SerialPortInfo& port : ports) width = std::max(width, port.name.size());
   for (const SerialPortInfo& port : ports) {
-    std::string line = "  " + port.name;
+    std::string line = "  " + port.name + std::string(width - port.name.size(), ' ');
     const std::string description = DescribePort(port);
     const std::string use = DescribeUse(port);
     if (!description.empty()) line += "  " + description;

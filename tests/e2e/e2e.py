@@ -6,6 +6,7 @@ ctest runs each row as a test of its own, in parallel.
 
   e2e.py --list                       the cases, one a line: name, slow or fast, time-out
   e2e.py --case NAME --cli ... --devsim ... --sample ... --work DIR
+  e2e.py --wine ...                   the same for the rows of lintor-cli.exe under Wine
 
 Only the Python standard library. Every process started is stopped by the
 PID it got.
@@ -45,6 +46,8 @@ SUCCESS_LINE = "Update complete; the device restarts. (" + SUCCESS + ")"
 
 NOBODY = 65534  # who runs a row that must be refused what root may do
 SKIPPED = 77    # the exit status ctest takes for a skipped row
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
 
 LOG_NAME = "Lintor_Log.txt"
 # The device erases quickly in tests; its verify time stays the realistic
@@ -127,6 +130,9 @@ class Case:
     as_nobody: bool = False             # run as an unprivileged user (needs root)
     unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
     log_at: str = LOG_NAME              # where the log is, in the row's folder
+    # lintor-cli.exe under Wine, in a prefix of the row's own with these
+    # ports in the system's list (COM name: what its dosdevices link points at).
+    wine_ports: Optional[Dict[str, str]] = None
     slow: bool = False
     timeout: int = 90                   # seconds; only to catch a hang
 
@@ -235,6 +241,15 @@ CASES = [
                      'putting the device into download mode ("!!download2cf")',
                      "erasing 00:0", "line 3: resend 2 of 10", "lines/s",
                      "waiting for the verdict: 1 of 10 s", "resetting the device"]),
+    # The Windows port lister under Wine: the system's list, to which a row
+    # adds ports as a driver would.
+    Case("ports_wine", 0, command="ports", devsim=None, log="absent",
+         wine_ports={"COM7": "/dev/null", "COM12": "/dev/null"},
+         stdout_has=[re.compile(r"^COM1  .*\nCOM7  .*Serial7\nCOM12 .*Serial12\n$")]),
+    Case("port_missing_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
+         wine_ports={"COM7": "/dev/null"},
+         stderr_has=["cannot open COM5: no such port", "the serial ports here",
+                     re.compile(r"\n  COM1 .*\n  COM7 .*Serial7\n")]),
     # The port lister against a system tree made here.
     Case("ports", 0, command="ports", devsim=None, log="absent", fake_system=True,
          stdout_has=["{root}/dev/ttyACM0  Arduino (www.arduino.cc), USB 2341:0043, serial 7553, "
@@ -374,6 +389,36 @@ def as_user(uid: int) -> Callable[[], None]:
     return drop
 
 
+def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
+    """A prefix of the row's own, copied from the build's when there is one,
+    with `ports` in the system's list of serial ports."""
+    prefix = os.path.join(work, "prefix")
+    given = os.environ.get("WINEPREFIX")
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine")
+    if given and os.path.isfile(os.path.join(given, "system.reg")):
+        shutil.copytree(given, prefix, symlinks=True)
+    else:
+        subprocess.run([os.path.join(tools, "wine-prefix"), prefix], check=True)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
+    # The list is volatile: one server keeps it from regedit to the program
+    # (the row stops it with -k).
+    subprocess.run([WINESERVER, "-p"], env=env, check=True)
+    reg = os.path.join(work, "ports.reg")
+    with open(reg, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n")
+        for name in ports:
+            f.write('"\\\\Device\\\\Serial%s"="%s"\n' % (name[3:], name))
+    # Not a pipe: the programs Wine starts in the background would hold it open.
+    subprocess.run([WINE, "regedit", reg], env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    for name, target in ports.items():
+        link = os.path.join(prefix, "dosdevices", name.lower())
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+    return env
+
+
 def holds(line: str, expected) -> bool:
     if isinstance(expected, re.Pattern):
         return expected.search(line) is not None
@@ -413,6 +458,10 @@ def run(case: Case, args: argparse.Namespace) -> None:
         os.makedirs(os.path.dirname(log), exist_ok=True)  # a folder given to --log
 
     env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG")}
+    wine = []
+    if case.wine_ports is not None:
+        env = wine_prefix(work, case.wine_ports)
+        wine = [WINE]
     env.update(case.env)
     if case.fake_system:
         make_system(system_root)
@@ -446,6 +495,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             port = os.path.join(work, "port.txt")
             with open(port, "w") as f:
                 f.write("not a port\n")
+        elif case.port.startswith("COM"):
+            port = case.port
         elif case.port == "held":
             # Another program's hold on the line, as lintor-cli itself takes it.
             held = os.open(tty, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
@@ -464,7 +515,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         stdout_path = os.path.join(work, "cli.out")
         stderr_path = os.path.join(work, "cli.err")
         with open(stdout_path, "w") as out, open(stderr_path, "w") as err:
-            cli = subprocess.Popen(command, cwd=run_in, stdout=out, stderr=err, env=env,
+            cli = subprocess.Popen(wine + command, cwd=run_in, stdout=out, stderr=err, env=env,
                                    preexec_fn=drop)
         try:
             if case.interrupt_on:
@@ -478,7 +529,9 @@ def run(case: Case, args: argparse.Namespace) -> None:
                 raise Failure("lintor-cli still running after %d s: a hang" % case.timeout)
         finally:
             stop(cli, signal.SIGKILL)
-        stdout, stderr = read_text(stdout_path), read_text(stderr_path)
+        # A Windows program's text output ends its lines with CR LF.
+        stdout = read_text(stdout_path).replace("\r\n", "\n")
+        stderr = read_text(stderr_path).replace("\r\n", "\n")
         output = stdout + stderr
         sys.stdout.write("--- lintor-cli %s\n%s--- its standard error\n%s" %
                          (" ".join(command[1:]), stdout, stderr))
@@ -491,6 +544,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             sys.stdout.write("--- devsim\n" + read_text(devsim_out))
         if case.unwritable_folder:
             os.chmod(run_in, 0o755)
+        if wine:
+            subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
 
     problems = []
     if case.device_untouched and "host opened the line" in read_text(devsim_out):
@@ -521,10 +576,12 @@ def run(case: Case, args: argparse.Namespace) -> None:
                                                 getattr(expected, "pattern", expected)))
 
     log_exists = os.path.exists(log)
+    # Under Wine the root is drive Z:.
+    shown_log = "Z:" + log.replace("/", "\\") if wine else log
     if case.log == "kept":
         if not log_exists:
             problems.append("the log was not kept at " + log)
-        elif "log kept: " + log + "\n" not in stdout and case.text is not None:
+        elif "log kept: " + shown_log + "\n" not in stdout and case.text is not None:
             problems.append("the kept log's path was not printed on standard output")
         log_text = read_text(log)
         for expected in case.log_has:
@@ -552,13 +609,20 @@ def run(case: Case, args: argparse.Namespace) -> None:
 
 
 def main() -> int:
+    # The Windows build runs the rows of lintor-cli.exe under Wine, the
+    # native build all the others.
+    wine = "--wine" in sys.argv
+    if wine:
+        sys.argv.remove("--wine")
+    rows = [case for case in CASES if (case.wine_ports is not None) == wine]
+
     def run_or_skip(case: Case, args: argparse.Namespace) -> None:
         try:
             run(case, args)
         except Skipped as skipped:
             print("skipped %s: %s" % (case.name, skipped))
             sys.exit(SKIPPED)
-    return table_main(__doc__, CASES, "case", lambda row: row.timeout, run_or_skip)
+    return table_main(__doc__, rows, "case", lambda row: row.timeout, run_or_skip)
 
 
 if __name__ == "__main__":
