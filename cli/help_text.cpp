@@ -1,11 +1,13 @@
 #include "help_text.h"
 
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 
 #include "command_line.h"
 #include "exit_codes.h"
 #include "outcomes.h"
+#include "text.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ std::vector<HelpEntry> ExitEntries() {
 std::vector<HelpEntry> ResultEntries() {
   std::vector<HelpEntry> entries;
   for (const OutcomeRow& row : OutcomeTable()) {
-    entries.push_back({row.english, std::string(row.meaning) + " " + row.whatToDo + " (status " +
+    const std::string japanese = row.japanese.empty() ? "" : ToUtf8(row.japanese) + ": ";
+    entries.push_back({row.english, japanese + row.meaning + " " + row.whatToDo + " (status " +
                                         row.exitStatus + ")"});
   }
   return entries;
@@ -66,16 +69,21 @@ std::string Wrap(const std::string& text, std::size_t indent, std::size_t firstI
 }
 
 // roff takes a backslash as an escape, and a dot or quote at a line's start
-// as a request; hyphens in options are minus signs.
+// as a request; hyphens in options are minus signs; a character beyond ASCII
+// (the Japanese texts) goes by its code point, whatever the reader's locale.
 std::string Roff(const std::string& text) {
   std::string out;
-  for (const char c : text) {
-    if (c == '\\') {
+  for (const char16_t c : FromUtf8(text)) {
+    if (c == u'\\') {
       out += "\\e";
-    } else if (c == '-') {
+    } else if (c == u'-') {
       out += "\\-";
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
     } else {
-      out += c;
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, "\\[u%04X]", static_cast<unsigned>(c));
+      out += escaped;
     }
   }
   if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
