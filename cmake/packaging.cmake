@@ -22,6 +22,9 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/cli/lintor-cli.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME lintor-cli)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lintor)
+  # An image to try lintor-cli on against lintor-devsim.
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/sample/firmware.mot
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lintor/examples)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
