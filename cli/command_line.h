@@ -10,10 +10,10 @@
 struct UpdateOptions {
   std::string port;
   std::string image;
-  bool sendAsIs = false;  // an image no loader takes is sent all the same
-  bool quiet = false;     // no progress and no notes
-  bool verbose = false;   // the exchange as it happens, on stderr
-  bool keepLog = false;   // the log stays after a success too
+  bool sendAsIs = false;               // an image no loader takes is sent all the same
+  bool quiet = false;                  // no progress and no notes
+  bool verbose = false;                // the exchange as it happens, on stderr
+  bool keepLog = false;                // the log stays after a success too
   std::optional<std::string> logPath;  // a file, or a folder to hold Lintor_Log.txt
 };
 

@@ -27,7 +27,8 @@ void ReadmeTables() {
     for (std::size_t at = term.find(", "); at != std::string::npos; at = term.find(", ", at + 4)) {
       term.replace(at, 2, "`, `");
     }
-    if (option.argument[0] != '\0') term.insert(term.size() - 1, std::string(" ") + option.argument);
+    if (option.argument[0] != '\0')
+      term.insert(term.size() - 1, std::string(" ") + option.argument);
     std::printf("| %s | %s |\n", term.c_str(), Cell(option.text).c_str());
   }
   std::puts("\n| Result line | The Windows program's text | What it means | What to do | Status |");

@@ -189,21 +189,24 @@ std::string HelpAsText(const HelpDocument& help) {
 
 std::string HelpAsManPage(const HelpDocument& help, const std::string& version) {
   std::string upper;
-  for (const char c : help.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::string out = ".TH " + upper + " 1 \"\" \"" + help.name + " " + version +
-                    "\" \"User Commands\"\n";
+  for (const char c : help.name)
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string out =
+      ".TH " + upper + " 1 \"\" \"" + help.name + " " + version + "\" \"User Commands\"\n";
   out += ".SH NAME\n" + Roff(help.name) + " \\- " + Roff(help.summary) + "\n";
   out += ".SH SYNOPSIS\n.nf\n";
   for (const std::string& line : help.synopsis) out += Roff(line) + "\n";
   out += ".fi\n";
   auto sectionOut = [&](const HelpSection& section) {
     std::string title;
-    for (const char c : section.title) title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char c : section.title)
+      title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     out += ".SH " + title + "\n";
     for (const std::string& paragraph : section.paragraphs) out += ".PP\n" + Roff(paragraph) + "\n";
     if (section.literal) {
       out += ".PP\n.nf\n";
-      for (const HelpEntry& entry : section.entries) out += ".RS 4\n" + Roff(entry.term) + "\n.RE\n";
+      for (const HelpEntry& entry : section.entries)
+        out += ".RS 4\n" + Roff(entry.term) + "\n.RE\n";
       out += ".fi\n";
       return;
     }
@@ -218,7 +221,8 @@ std::string HelpAsManPage(const HelpDocument& help, const std::string& version) 
     }
     sectionOut(section);
   }
-  out += ".SH FILES\n.TP\n.B Lintor_Log.txt\nthe transfer log, in the current folder unless "
-         "\\-\\-log says otherwise\n";
+  out +=
+      ".SH FILES\n.TP\n.B Lintor_Log.txt\nthe transfer log, in the current folder unless "
+      "\\-\\-log says otherwise\n";
   return out;
 }

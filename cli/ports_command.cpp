@@ -28,7 +28,8 @@ int RunPorts(bool namesOnly) {
     if (!description.empty()) line += "  " + description;
     if (!use.empty()) line += "  [" + use + "]";
     std::printf("%s\n", line.c_str());
-    for (const std::string& alias : port.aliases) std::printf("%*s  %s\n", static_cast<int>(width), "", alias.c_str());
+    for (const std::string& alias : port.aliases)
+      std::printf("%*s  %s\n", static_cast<int>(width), "", alias.c_str());
   }
   return kExitSuccess;
 }

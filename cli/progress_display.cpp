@@ -20,7 +20,8 @@ constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr std::int32_t kErasingLimitMs = static_cast<std::int32_t>(kErasingLimitMicros / 1000);
 
 std::string MinutesSeconds(Milliseconds time) {
-  return ToUtf8(FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+  return ToUtf8(
+      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
 }
 
 // Resends are left out too: the estimate is for lines that go as lines go.
@@ -69,9 +70,8 @@ UpdateSnapshot TakeSnapshot(Milliseconds elapsed) {
   snapshot.elapsed = elapsed;
   const std::uint64_t now = context.clock->NowMicros();
   const std::uint64_t since = context.progress.SinceMicros();
-  snapshot.inPhase = Milliseconds(now > since ? static_cast<std::int64_t>(now - since) /
-                                                    kMicrosPerMilli
-                                              : 0);
+  snapshot.inPhase =
+      Milliseconds(now > since ? static_cast<std::int64_t>(now - since) / kMicrosPerMilli : 0);
   return snapshot;
 }
 

@@ -1,8 +1,8 @@
 // What both platforms' listers share: describing a port and ordering names.
+#include "serial_ports.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "serial_ports.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ std::string DescribePort(const SerialPortInfo& port) {
   std::string maker = port.manufacturer;
   if (!port.product.empty()) maker += (maker.empty() ? "" : " ") + port.product;
   if (!maker.empty()) parts.push_back(maker);
-  if (!port.usbVendorId.empty()) parts.push_back("USB " + port.usbVendorId + ":" + port.usbProductId);
+  if (!port.usbVendorId.empty())
+    parts.push_back("USB " + port.usbVendorId + ":" + port.usbProductId);
   if (!port.serialNumber.empty()) parts.push_back("serial " + port.serialNumber);
   if (!port.driver.empty()) parts.push_back("driver " + port.driver);
   if (!port.deviceName.empty()) parts.push_back(port.deviceName);

@@ -76,9 +76,8 @@ std::vector<std::string> AliasesOf(const fs::path& node, const fs::path& devRoot
 }
 
 bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The processes that hold `node` open, as far as /proc shows them to this
@@ -93,8 +92,8 @@ std::vector<PortHolder> HoldersOf(const fs::path& node, const fs::path& procRoot
     const std::string pid = process->path().filename().string();
     if (!AllDigits(pid) || pid == self) continue;
     std::error_code fdError;
-    for (fs::directory_iterator fd(process->path() / "fd", fdError), fdEnd;
-         !fdError && fd != fdEnd; fd.increment(fdError)) {
+    for (fs::directory_iterator fd(process->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+         fd.increment(fdError)) {
       std::error_code linkError;
       const fs::path target = fs::read_symlink(fd->path(), linkError);
       if (linkError || Resolved(target) != wanted) continue;

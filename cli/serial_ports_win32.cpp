@@ -7,6 +7,8 @@
 #include <devguid.h>
 
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <map>
 
 #include "serial_ports.h"
@@ -73,8 +75,9 @@ void ReadUsbIds(const std::string& hardwareId, DeviceFacts& facts) {
   const std::size_t pid = hardwareId.find("PID_");
   if (vid != std::string::npos) facts.vendorId = hardwareId.substr(vid + 4, 4);
   if (pid != std::string::npos) facts.productId = hardwareId.substr(pid + 4, 4);
-  for (char& c : facts.vendorId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : facts.productId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string* id : {&facts.vendorId, &facts.productId}) {
+    for (char& c : *id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
 }
 
 // SetupAPI's ports class, by the port name each device's key holds.

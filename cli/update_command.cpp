@@ -69,8 +69,8 @@ int RunUpdate(const UpdateOptions& options, ConsoleOutput& console) {
   ProgressDisplay display(console);
   const auto began = std::chrono::steady_clock::now();
   auto snapshot = [&] {
-    return TakeSnapshot(std::chrono::duration_cast<Milliseconds>(
-        std::chrono::steady_clock::now() - began));
+    return TakeSnapshot(
+        std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - began));
   };
   // The start's handshake runs on this thread and the transfer on the
   // worker: the display ticks on a thread of its own throughout.

@@ -25,8 +25,8 @@ void UpdateReport::LogKept() {
 void UpdateReport::ImageProblems(bool refusals) {
   for (const ImageProblem& problem : updateContext.imageCheck.Problems()) {
     if (refusals != problem.refuses) continue;
-    console_.Line(console_.Err(), options_.image + ":" + std::to_string(problem.lineNumber) +
-                                      ": " + (problem.refuses ? "" : "warning: ") + problem.text);
+    console_.Line(console_.Err(), options_.image + ":" + std::to_string(problem.lineNumber) + ": " +
+                                      (problem.refuses ? "" : "warning: ") + problem.text);
   }
 }
 

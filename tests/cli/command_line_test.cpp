@@ -1,11 +1,11 @@
 // The command line as the operator types it: every option in each of its
 // spellings, and what is refused with which complaint.
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "command_line.h"
 
 namespace {
 

@@ -30,11 +30,11 @@ TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
     console.Line(out, "result");
   }
   EXPECT_EQ(Read(out),
-            "\r50% 641/1282 lines "   // 19 columns
+            "\r50% 641/1282 lines "       // 19 columns
             "\r51%                \r51%"  // the longer line wiped
-            "\r   \r"                 // wiped for the trace
-            "\r51%"                   // and back
-            "\n"                      // ended: it stays
+            "\r   \r"                     // wiped for the trace
+            "\r51%"                       // and back
+            "\n"                          // ended: it stays
             "result\n");
   EXPECT_EQ(Read(err), "trace\n");
   std::fclose(out);
@@ -58,13 +58,15 @@ TEST(LogTrace, EntriesInTheLogsWords) {
   };
   const Case cases[] = {
       {u"****[SEND_DATA]****\n", {"****[SEND_DATA]****"}},
-      {u"at\r", {"at\\r"}},                    // the command's CR shows
-      {u"OK\r\n", {"OK"}},                     // the device's line end ends the line
-      {u".", {"."}},                           // an entry always ends its line
+      {u"at\r", {"at\\r"}},  // the command's CR shows
+      {u"OK\r\n", {"OK"}},   // the device's line end ends the line
+      {u".", {"."}},         // an entry always ends its line
       {u"Sect Erase\r\nSect Write\r\n.", {"Sect Erase", "Sect Write", "."}},
       {u"\r\n", {""}},
-      {u"a\x07" u"b\x7f", {"a\\x07b\\x7F"}},
-      {u"\u00b5s", {"\xc2\xb5s"}},             // a byte of the code page comes through as text
+      {u"a\x07"
+       u"b\x7f",
+       {"a\\x07b\\x7F"}},
+      {u"\u00b5s", {"\xc2\xb5s"}},  // a byte of the code page comes through as text
       {u"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TraceLines(c.entry), c.lines);

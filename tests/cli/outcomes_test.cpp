@@ -1,6 +1,8 @@
 // Every way an update ends has a text in English and the Windows program's
 // Japanese beside it, an exit status in the table, and the order the
 // operator's language asks for.
+#include "outcomes.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 
 #include "exit_codes.h"
 #include "messages.h"
-#include "outcomes.h"
 #include "text.h"
 #include "ui_language.h"
 
@@ -102,8 +103,8 @@ TEST(Outcomes, JapaneseFirstUnderAJapaneseLocale) {
       {nullptr, nullptr, "ja_JP.UTF-8", true},
       {nullptr, nullptr, "en_US.UTF-8", false},
       {nullptr, nullptr, nullptr, false},
-      {"C", nullptr, "ja_JP.UTF-8", false},     // LC_ALL wins
-      {"", "ja_JP.eucJP", "en_GB", true},       // an empty one does not count
+      {"C", nullptr, "ja_JP.UTF-8", false},      // LC_ALL wins
+      {"", "ja_JP.eucJP", "en_GB", true},        // an empty one does not count
       {nullptr, "en_US", "ja_JP.UTF-8", false},  // LC_MESSAGES before LANG
       {"ja", nullptr, nullptr, true},
   };

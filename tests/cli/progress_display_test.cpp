@@ -1,11 +1,11 @@
 // What the progress display says in each phase, and an estimate of the time
 // left that only line time feeds.
+#include "progress_display.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "progress_display.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST(ProgressText, EachPhaseSaysWhatIsHappening) {
        "[##########----------] 50% 641/1282 lines  00:20  128 lines/s  00:06 left"},
       {At(P::kSending, 641, 20'000), 2.5, false,
        "50% 641/1282 lines  00:20  2.5 lines/s  04:17 left"},
-      {At(P::kSending, 641, 20'000), 0.1, false, "50% 641/1282 lines  00:20  0.1 lines/s  >1 h left"},
+      {At(P::kSending, 641, 20'000), 0.1, false,
+       "50% 641/1282 lines  00:20  0.1 lines/s  >1 h left"},
       {At(P::kSending, 3, 4'000), 0, false, "0% 3/1282 lines  00:04  -- lines/s  --:-- left"},
       {At(P::kSending, 1282, 30'000), 120, false,
        "100% 1282/1282 lines  00:30  the last line's answer awaited"},

@@ -2,10 +2,9 @@
 // adapter, a CDC modem, a built-in UART, an 8250 slot no UART answers and a
 // virtual terminal; /dev with by-id links; /proc with a program holding one.
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,15 +77,20 @@ class LinuxPortList : public ::testing::Test {
     fs::create_directories(s.roots.dev);
     fs::create_directories(s.roots.proc / "self");
     const std::string usb = "pci0000:00/0000:00:14.0/usb1";
-    s.Device(usb + "/1-2", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"},
-                            {"product", "FT232R USB UART"}, {"serial", "A50285BI"}});
+    s.Device(usb + "/1-2", {{"idVendor", "0403"},
+                            {"idProduct", "6001"},
+                            {"manufacturer", "FTDI"},
+                            {"product", "FT232R USB UART"},
+                            {"serial", "A50285BI"}});
     s.Device(usb + "/1-2/1-2:1.0", {{"bInterfaceNumber", "00"}}, "usb", "ftdi_sio");
     const fs::path ftdi = s.Device(usb + "/1-2/1-2:1.0/ttyUSB0", {}, "usb-serial", "ftdi_sio");
     s.Tty("ttyUSB0", ftdi, ftdi);
     s.ById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
 
-    s.Device(usb + "/1-3", {{"idVendor", "2341"}, {"idProduct", "0043"},
-                            {"manufacturer", "Arduino (www.arduino.cc)"}, {"serial", "7553"}});
+    s.Device(usb + "/1-3", {{"idVendor", "2341"},
+                            {"idProduct", "0043"},
+                            {"manufacturer", "Arduino (www.arduino.cc)"},
+                            {"serial", "7553"}});
     const fs::path acm = s.Device(usb + "/1-3/1-3:1.0", {}, "usb", "cdc_acm");
     s.Tty("ttyACM0", acm, acm);
     s.ById("usb-Arduino__www.arduino.cc__7553-if00", "ttyACM0");
@@ -98,8 +102,8 @@ class LinuxPortList : public ::testing::Test {
     s.Device("pnp0/00:00/00:00:0", {}, "serial-base", "ctrl");
     const fs::path uart = s.Device("pnp0/00:00/00:00:0/00:00:0.0", {}, "serial-base", "port");
     s.Tty("ttyS0", uart, uart, "4");
-    const fs::path slot = s.Device("platform/serial8250/serial8250:0/serial8250:0.1", {},
-                                   "serial-base", "port");
+    const fs::path slot =
+        s.Device("platform/serial8250/serial8250:0/serial8250:0.1", {}, "serial-base", "port");
     s.Tty("ttyS1", slot, slot, "0");
     s.Tty("tty0", s.roots.sys / "devices" / "virtual", "");
 
@@ -121,16 +125,19 @@ TEST_F(LinuxPortList, EverySerialPortWithWhatTheSystemKnows) {
   ASSERT_EQ(ports.size(), 4u);
 
   const SerialPortInfo& acm = ports[0];
-  EXPECT_EQ(DescribePort(acm), "Arduino (www.arduino.cc), USB 2341:0043, serial 7553, driver cdc_acm");
-  EXPECT_EQ(acm.aliases, (std::vector<std::string>{
-                             dev + "serial/by-id/usb-Arduino__www.arduino.cc__7553-if00"}));
+  EXPECT_EQ(DescribePort(acm),
+            "Arduino (www.arduino.cc), USB 2341:0043, serial 7553, driver cdc_acm");
+  EXPECT_EQ(
+      acm.aliases,
+      (std::vector<std::string>{dev + "serial/by-id/usb-Arduino__www.arduino.cc__7553-if00"}));
   EXPECT_EQ(DescribeUse(acm), "in use by minicom (PID 4242)");
 
   EXPECT_EQ(DescribePort(ports[1]), "driver serial") << "the serial core's own devices skipped";
   EXPECT_FALSE(ports[1].inUse);
 
   const SerialPortInfo& ftdi = ports[2];
-  EXPECT_EQ(DescribePort(ftdi), "FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, driver ftdi_sio");
+  EXPECT_EQ(DescribePort(ftdi),
+            "FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, driver ftdi_sio");
   EXPECT_EQ(ftdi.aliases, (std::vector<std::string>{
                               dev + "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}));
   EXPECT_EQ(DescribeUse(ftdi), "");
@@ -139,12 +146,13 @@ TEST_F(LinuxPortList, EverySerialPortWithWhatTheSystemKnows) {
 }
 
 TEST_F(LinuxPortList, ABusyPortNamesItsHolderWhateverNameItWasGivenBy) {
-  const std::string byId = system.roots.dev.string() + "/serial/by-id/usb-Arduino__www.arduino.cc__7553-if00";
+  const std::string byId =
+      system.roots.dev.string() + "/serial/by-id/usb-Arduino__www.arduino.cc__7553-if00";
   EXPECT_EQ(PortOpenAdvice(byId, PortError::kInUse, system.roots),
             (std::vector<std::string>{"held open by minicom (PID 4242)"}));
-  EXPECT_TRUE(PortOpenAdvice(system.roots.dev.string() + "/ttyUSB0", PortError::kInUse,
-                             system.roots)
-                  .empty());
+  EXPECT_TRUE(
+      PortOpenAdvice(system.roots.dev.string() + "/ttyUSB0", PortError::kInUse, system.roots)
+          .empty());
 }
 
 TEST_F(LinuxPortList, APortThisUserMayNotUseNamesItsGroup) {
@@ -174,8 +182,8 @@ TEST_F(LinuxPortList, APortThisUserMayNotUseNamesItsGroup) {
 }
 
 TEST(PortNames, OrderedAsPeopleCount) {
-  std::vector<std::string> names = {"COM10", "COM2", "com1", "/dev/ttyUSB10", "/dev/ttyUSB9",
-                                    "/dev/ttyACM0"};
+  std::vector<std::string> names = {"COM10",         "COM2",         "com1",
+                                    "/dev/ttyUSB10", "/dev/ttyUSB9", "/dev/ttyACM0"};
   std::sort(names.begin(), names.end(), NaturalLess);
   EXPECT_EQ(names, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyUSB9", "/dev/ttyUSB10",
                                              "com1", "COM2", "COM10"}));

@@ -93,8 +93,9 @@ TEST_F(LogChoicesTest, AskedToKeepItASuccessLeavesTheWholeLog) {
   EXPECT_FALSE(end.logDeletionFailed);
   const std::string log = ReadFileBytes(scratch.Path() / "Lintor_Log.txt");
   EXPECT_EQ(log.rfind("****[LOG START]****\r\n", 0), 0u);
-  EXPECT_TRUE(EndsWith(log, "!!reset\r****[RECIEVE_DATA rcvbuf]****\r\nOK\r\r\n"
-                            "****[RECIEVE_DATA chkbuf]****\r\nOK\r"))
+  EXPECT_TRUE(EndsWith(log,
+                       "!!reset\r****[RECIEVE_DATA rcvbuf]****\r\nOK\r\r\n"
+                       "****[RECIEVE_DATA chkbuf]****\r\nOK\r"))
       << ::testing::PrintToString(log.substr(log.size() > 120 ? log.size() - 120 : 0));
 }
 
