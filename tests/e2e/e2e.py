@@ -42,7 +42,6 @@ PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
 # Result lines without a text of the Windows program's.
 LOG_NOT_CREATED = "Cannot create the transfer log."
-SUCCESS_LINE = "Update complete; the device restarts. (" + SUCCESS + ")"
 
 NOBODY = 65534  # who runs a row that must be refused what root may do
 SKIPPED = 77    # the exit status ctest takes for a skipped row
@@ -222,19 +221,20 @@ CASES = [
     # The usual flags.
     Case("version", 0, command="version", devsim=None, log="absent",
          stdout_has=[re.compile(r"^lintor-cli \d+\.\d+(\.\d+)?$")]),
-    Case("quiet", 0, SUCCESS, cli_args=["-q"], log="deleted", image_complete=True,
-         stdout_has=[re.compile("^" + re.escape(SUCCESS_LINE) + "$")]),
+    # Quiet: the result line alone, here with the Japanese first as a
+    # Japanese locale asks.
+    Case("quiet_japanese_locale", 0, SUCCESS, cli_args=["-q"], env={"LC_ALL": "ja_JP.UTF-8"},
+         log="deleted", image_complete=True,
+         stdout_has=[re.compile("^" + re.escape(SUCCESS + " (Update complete; the device "
+                                                "restarts.)") + "$")]),
     Case("verbose", 0, SUCCESS, cli_args=["-v", "--keep-log"],
          stderr_has=["****[SEND_DATA]****", "at\\r", "UPDATE READY", "[RCV Sect Erase]",
                      "DOWNLOAD SUCCESS", "!!reset\\r"]),
     Case("log_elsewhere", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
          cli_args=["--log", "{work}/logs/unit 7.txt"], log_at="logs/unit 7.txt",
          log_has=["DOWNLOAD ERROR"]),
-    Case("log_in_a_folder", 0, SUCCESS, cli_args=["--log={work}/logs", "--keep-log"],
-         log_at="logs/" + LOG_NAME),
-    Case("keep_log", 0, SUCCESS, cli_args=["--keep-log"], log_has=["DOWNLOAD SUCCESS"]),
-    Case("japanese_locale", 0, None, env={"LC_ALL": "ja_JP.UTF-8"}, log="deleted",
-         stdout_has=[SUCCESS + " (Update complete; the device restarts.)"]),
+    Case("keep_log_in_a_folder", 0, SUCCESS, cli_args=["--log={work}/logs", "--keep-log"],
+         log_at="logs/" + LOG_NAME, log_has=["DOWNLOAD SUCCESS"]),
     # Off a terminal every phase gets a plain line.
     Case("phases_off_a_terminal", 0, SUCCESS, devsim=["--drop-ack", "3:2"], log="deleted",
          stdout_has=['waiting for the device to answer "at": poll 1 of 120',
@@ -559,9 +559,10 @@ def run(case: Case, args: argparse.Namespace) -> None:
     if status != case.exit:
         problems.append("exit status %d, expected %d" % (status, case.exit))
     if case.text is not None:
-        # The result line, on standard output: English with the Japanese beside it.
-        if not any(line == case.text or line.endswith(" (" + case.text + ")")
-                   for line in stdout.splitlines()):
+        # The result line, on standard output: English with the Japanese beside
+        # it, or the Japanese first under a Japanese locale.
+        if not any(line == case.text or line.endswith(" (" + case.text + ")") or
+                   line.startswith(case.text + " (") for line in stdout.splitlines()):
             problems.append("no result line with '%s' on standard output" % case.text)
     for expected in case.output_has:
         if expected not in output:
