@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "failure_reasons.h"
 #include "image_check.h"
 #include "stdio_file.h"
 #include "text.h"
@@ -9,7 +10,8 @@
 int RunCheck(const std::string& imagePath) {
   CStdioFile image;
   if (!image.Open(AbsoluteImagePath(imagePath), CStdioFile::OpenMode::kRead)) {
-    std::fprintf(stderr, "lintor-cli: cannot read %s\n", imagePath.c_str());
+    std::fprintf(stderr, "lintor-cli: cannot read the image %s: %s\n", imagePath.c_str(),
+                 ImageProblemText(image.OpenError()).c_str());
     return kExitFilesNotPrepared;
   }
   // The same reader as an update, so line numbers and line ends agree with

@@ -14,6 +14,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // True when standard output is an interactive terminal.
 bool StdoutIsTerminal();
+// The terminal's width in columns; 0 when it cannot be told.
+int TerminalColumns();
 
 // While it lives, the terminal shows UTF-8 output as text.
 class Utf8Console {
@@ -33,6 +35,7 @@ constexpr int kExitSignalBase = 128;
 // The first Ctrl-C (also SIGTERM and SIGHUP; on Windows Ctrl-Break and the
 // console window closing) sets `cancelRequested`, so the update ends
 // cleanly; a second one writes what `log` holds and ends the program at once.
+// A reader of the output that goes away (a closed pipe) does not end it.
 void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log);
 // The signal that asked the program to stop (SIGINT for a Ctrl-C or a
 // console event), or 0 while none has.

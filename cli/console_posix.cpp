@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -29,6 +30,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
+int TerminalColumns() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 // Terminals here take UTF-8 as they are.
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
@@ -43,6 +49,8 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A write to it then fails, which the update does not need to notice.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int StopSignal() { return gFirstSignal.load(); }

@@ -3,6 +3,36 @@
 #include "console.h"
 #include "messages.h"
 
+const std::vector<ExitStatusRow>& ExitStatusTable() {
+  static const std::vector<ExitStatusRow> table = {
+      {kExitSuccess, "the update succeeded (check: the image is clean; ports: the list was made)"},
+      {kExitCheckProblems, "check: the image has problems"},
+      {kExitFilesNotPrepared,
+       "the image could not be read or was refused, or the log could not be created"},
+      {kExitPortNotOpened, "the port could not be opened"},
+      {kExitCommandRefused, "the device did not answer \"at\" or \"!!download2cf\""},
+      {kExitTransferBase + TR_TIMEOUT,
+       "the device went silent during the transfer, or the transfer could not start"},
+      {kExitTransferBase + TR_RESET_FAILED, "\"!!reset\", or the \"at\" before it, got no answer"},
+      {kExitTransferBase + TR_SUM_ERROR, "the device answered a line with SUM ERROR"},
+      {kExitTransferBase + TR_ERROR, "the device answered a line with ERROR"},
+      {kExitTransferBase + TR_DOWNLOAD_ERROR, "the device's verdict was DOWNLOAD ERROR"},
+      {kExitTransferBase + TR_NO_SUCCESS_REPLY, "no DOWNLOAD SUCCESS came"},
+      {kExitTransferBase + TR_ERASE_TIMEOUT,
+       "the device did not finish erasing (Sect Erase time-out)"},
+      {kExitTransferBase + TR_PORT_LOST,
+       "the port was lost during the update (cable pulled, adapter gone)"},
+      {kExitTransferBase + TR_IMAGE_UNREADABLE,
+       "the image could not be read to its end while it was being sent"},
+      {kExitUnknownResult, "the transfer ended with a result this program does not know"},
+      {kExitUsage, "usage error"},
+      {kExitSignalBase + 1, "stopped by SIGHUP (the terminal went away)"},
+      {kExitInterrupted, "stopped by Ctrl-C"},
+      {kExitSignalBase + 15, "stopped by SIGTERM"},
+  };
+  return table;
+}
+
 int ExitCodeForStop() {
   const int signal = StopSignal();
   return signal > 0 ? kExitSignalBase + signal : kExitInterrupted;

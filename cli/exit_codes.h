@@ -1,5 +1,9 @@
-// What lintor-cli's exit status tells the script that ran it.
+// What lintor-cli's exit status tells the script that ran it: the codes, and
+// the one table of them from which --help, the man page and the README's
+// table are made (a test holds the README to it).
 #pragma once
+
+#include <vector>
 
 #include "transfer_result.h"
 #include "update_sequence.h"
@@ -13,6 +17,14 @@ constexpr int kExitTransferBase = 10;     // plus the transfer's result code
 constexpr int kExitUnknownResult = 63;    // a result code without a message
 constexpr int kExitUsage = 64;
 constexpr int kExitInterrupted = 130;     // Ctrl-C, as shells report SIGINT
+
+struct ExitStatusRow {
+  int status;
+  const char* meaning;
+};
+
+// Every status the program can end with, in ascending order.
+const std::vector<ExitStatusRow>& ExitStatusTable();
 
 // The status for a stop the operator asked for: 128 plus the signal.
 int ExitCodeForStop();

@@ -1,96 +1,170 @@
 #include "progress_display.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "progress_figures.h"
 #include "text.h"
+#include "update_context.h"
+#include "wait_limits.h"
 
 namespace {
 
 constexpr Milliseconds kRateWindow{5000};
 constexpr Milliseconds kRateMinimumSpan{1000};
-constexpr Milliseconds kPlainInterval{2000};  // between plain reports
-constexpr int kBarWidth = 20;                 // characters; the line stays within 80
+constexpr Milliseconds kPlainInterval{2000};  // between plain reports of one phase
+constexpr int kBarWidth = 20;                 // characters
 constexpr double kSecondsPerHour = 3600;
+constexpr std::int64_t kMicrosPerMilli = 1000;
+// A device that reports while it erases is given twice the silence limit.
+constexpr std::int32_t kErasingLimitMs = static_cast<std::int32_t>(kErasingLimitMicros / 1000);
 
-std::string MinutesSeconds(std::int64_t seconds) { return ToUtf8(FormatMinutesSeconds(seconds)); }
+std::string MinutesSeconds(Milliseconds time) {
+  return ToUtf8(
+      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+}
 
-std::string TimeLeft(const ProgressFigures& figures) {
-  if (figures.linesPerSecond <= 0) return "--:--";
-  const double seconds = (figures.totalLines - figures.linesSent) / figures.linesPerSecond;
+// Resends are left out too: the estimate is for lines that go as lines go.
+bool SendingLines(UpdatePhase phase) { return phase == UpdatePhase::kSending; }
+
+std::string TimeLeft(const UpdateSnapshot& snapshot, double linesPerSecond) {
+  if (linesPerSecond <= 0) return "--:--";
+  const double seconds = (snapshot.totalLines - snapshot.linesSent) / linesPerSecond;
   if (seconds >= kSecondsPerHour) return ">1 h";
-  return MinutesSeconds(static_cast<std::int64_t>(std::ceil(seconds)));
+  return MinutesSeconds(Milliseconds(static_cast<std::int64_t>(std::ceil(seconds)) * 1000));
 }
 
-}  // namespace
-
-void RateEstimator::Add(Milliseconds elapsed, std::int32_t linesSent) {
-  samples_.push_back({elapsed, linesSent});
-  while (samples_.size() > 2 && elapsed - samples_[1].elapsed >= kRateWindow) samples_.pop_front();
+std::string Rate(double linesPerSecond) {
+  if (linesPerSecond <= 0) return "--";
+  char rate[32];
+  // Slow rates keep a decimal, so a crawl does not read as a standstill.
+  std::snprintf(rate, sizeof rate, linesPerSecond < 10 ? "%.1f" : "%.0f", linesPerSecond);
+  return rate;
 }
 
-double RateEstimator::LinesPerSecond() const {
-  if (samples_.size() < 2) return 0;
-  const Sample& first = samples_.front();
-  const Sample& last = samples_.back();
-  const Milliseconds span = last.elapsed - first.elapsed;
-  if (span < kRateMinimumSpan) return 0;
-  return (last.linesSent - first.linesSent) * 1000.0 / span.count();
-}
-
-std::string FormatProgress(const ProgressFigures& figures, bool withBar) {
-  const std::int32_t percent = ProgressPercent(figures.linesSent, figures.totalLines);
+// The bar and the percentage; the lines while they are being sent.
+std::string LinesPart(const UpdateSnapshot& snapshot, bool withBar, bool withLines) {
+  const std::int32_t percent = ProgressPercent(snapshot.linesSent, snapshot.totalLines);
   std::string text;
   if (withBar) {
     const int filled = percent <= 0 ? 0 : percent >= 100 ? kBarWidth : percent * kBarWidth / 100;
     text += '[' + std::string(static_cast<std::size_t>(filled), '#') +
             std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
   }
-  text += std::to_string(percent) + "% " + std::to_string(figures.linesSent) + "/" +
-          std::to_string(figures.totalLines) + " lines  " +
-          MinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(figures.elapsed).count());
-  if (figures.totalLines > 0 && figures.linesSent >= figures.totalLines) {
-    // The verdict and the reset follow; a falling rate would only mislead.
-    text += "  waiting for the device";
-    return text;
-  }
-  char rate[32];
-  // Slow rates keep a decimal, so a crawl does not read as a standstill.
-  std::snprintf(rate, sizeof rate, figures.linesPerSecond < 10 ? "%.1f" : "%.0f",
-                figures.linesPerSecond);
-  text += "  " + std::string(figures.linesPerSecond > 0 ? rate : "--") + " lines/s  " +
-          TimeLeft(figures) + " left";
-  return text;
+  text += std::to_string(percent) + "%";
+  if (!withLines) return text;
+  return text + " " + std::to_string(snapshot.linesSent) + "/" +
+         std::to_string(snapshot.totalLines) + " lines";
 }
 
-void ProgressDisplay::Show(const ProgressFigures& figures) {
-  const std::string text = FormatProgress(figures, terminal_);
+}  // namespace
+
+UpdateSnapshot TakeSnapshot(Milliseconds elapsed) {
+  const UpdateContext& context = updateContext;
+  UpdateSnapshot snapshot;
+  snapshot.phase = context.progress.Phase();
+  snapshot.step = context.progress.Step();
+  snapshot.line = context.progress.Line();
+  snapshot.linesSent = context.linesSent.load(std::memory_order_relaxed);
+  snapshot.totalLines = context.totalLines.load(std::memory_order_relaxed);
+  snapshot.elapsed = elapsed;
+  const std::uint64_t now = context.clock->NowMicros();
+  const std::uint64_t since = context.progress.SinceMicros();
+  snapshot.inPhase =
+      Milliseconds(now > since ? static_cast<std::int64_t>(now - since) / kMicrosPerMilli : 0);
+  return snapshot;
+}
+
+void RateEstimator::Add(const UpdateSnapshot& snapshot) {
+  const bool sending = SendingLines(snapshot.phase);
+  // The lines a snapshot finds were sent since the one before it, so that
+  // interval counts, even when the phase changed within it.
+  if (sending && started_) lineTime_ += snapshot.elapsed - lastElapsed_;
+  started_ = true;
+  lastElapsed_ = snapshot.elapsed;
+  if (!sending) return;
+  samples_.push_back({lineTime_, snapshot.linesSent});
+  while (samples_.size() > 2 && lineTime_ - samples_[1].lineTime >= kRateWindow) {
+    samples_.pop_front();
+  }
+}
+
+double RateEstimator::LinesPerSecond() const {
+  if (samples_.size() < 2) return 0;
+  const Sample& first = samples_.front();
+  const Sample& last = samples_.back();
+  const Milliseconds span = last.lineTime - first.lineTime;
+  if (span < kRateMinimumSpan) return 0;
+  return (last.linesSent - first.linesSent) * 1000.0 / span.count();
+}
+
+std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond, bool withBar) {
+  const std::string elapsed = MinutesSeconds(snapshot.elapsed);
+  switch (snapshot.phase) {
+    case UpdatePhase::kIdle: return "reading the image  " + elapsed;
+    case UpdatePhase::kAttention:
+      return "waiting for the device to answer \"at\": poll " + std::to_string(snapshot.step) +
+             " of " + std::to_string(kAttentionPollsShown) + "  " + elapsed;
+    case UpdatePhase::kDownloadMode:
+      return "putting the device into download mode (\"!!download2cf\")  " + elapsed;
+    default: break;
+  }
+  // After the last line the count says nothing the bar does not.
+  const bool afterLines =
+      snapshot.phase == UpdatePhase::kVerdict || snapshot.phase == UpdatePhase::kResetting;
+  std::string text = LinesPart(snapshot, withBar, !afterLines) + "  " + elapsed + "  ";
+  switch (snapshot.phase) {
+    case UpdatePhase::kErasing: {
+      const Milliseconds limit(snapshot.inPhase.count() < kErasingSilenceShownMs
+                                   ? kErasingSilenceShownMs
+                                   : kErasingLimitMs);
+      return text + "erasing " + MinutesSeconds(snapshot.inPhase) + " (limit " +
+             MinutesSeconds(limit) + ")";
+    }
+    case UpdatePhase::kSending:
+      if (snapshot.totalLines > 0 && snapshot.linesSent >= snapshot.totalLines) {
+        return text + "the last line's answer awaited";
+      }
+      return text + Rate(linesPerSecond) + " lines/s  " + TimeLeft(snapshot, linesPerSecond) +
+             " left";
+    case UpdatePhase::kResending:
+      return text + "line " + std::to_string(snapshot.line) + ": resend " +
+             std::to_string(snapshot.step) + " of " + std::to_string(kSendsPerLine);
+    case UpdatePhase::kVerdict:
+      return text + "waiting for the verdict: " + std::to_string(snapshot.step) + " of " +
+             std::to_string(kVerdictCyclesShown) + " s";
+    case UpdatePhase::kResetting: return text + "resetting the device";
+    default: return text.substr(0, text.size() - 2);
+  }
+}
+
+void ProgressDisplay::Show(const UpdateSnapshot& snapshot, bool force) {
+  const bool terminal = console_.StatusInPlace();
+  const std::string text = FormatProgress(snapshot, rate_.LinesPerSecond(), terminal);
+  if (terminal) {
+    console_.ShowStatus(text);
+    return;
+  }
+  const bool changed = snapshot.phase != lastPhase_ || snapshot.line != lastLine_;
+  lastPhase_ = snapshot.phase;
+  lastLine_ = snapshot.line;
+  const bool due = lastPlain_.count() < 0 || snapshot.elapsed - lastPlain_ >= kPlainInterval;
   // A log of plain reports gets no line twice.
-  if (!terminal_ && text == lastShown_) return;
+  if ((!force && !changed && !due) || text == lastShown_) return;
+  lastPlain_ = snapshot.elapsed;
   lastShown_ = text;
-  if (terminal_) {
-    // Spaces wipe what a longer earlier report left on the line.
-    const std::size_t pad = shownWidth_ > text.size() ? shownWidth_ - text.size() : 0;
-    std::fprintf(out_, "\r%s%s", text.c_str(), std::string(pad, ' ').c_str());
-    shownWidth_ = text.size();
-  } else {
-    std::fprintf(out_, "%s\n", text.c_str());
-  }
-  std::fflush(out_);
+  console_.Line(console_.Out(), text);
 }
 
-void ProgressDisplay::Update(std::int32_t linesSent, std::int32_t totalLines, Milliseconds elapsed) {
-  rate_.Add(elapsed, linesSent);
-  if (!terminal_) {
-    if (lastPlain_.count() >= 0 && elapsed - lastPlain_ < kPlainInterval) return;
-    lastPlain_ = elapsed;
-  }
-  Show({linesSent, totalLines, elapsed, rate_.LinesPerSecond()});
+void ProgressDisplay::Update(const UpdateSnapshot& snapshot) {
+  rate_.Add(snapshot);
+  // Before the image is open there is nothing to tell.
+  if (snapshot.phase == UpdatePhase::kIdle) return;
+  Show(snapshot, false);
 }
 
-void ProgressDisplay::Finish(std::int32_t linesSent, std::int32_t totalLines, Milliseconds elapsed) {
-  rate_.Add(elapsed, linesSent);
-  Show({linesSent, totalLines, elapsed, rate_.LinesPerSecond()});
-  if (terminal_) std::fputs("\n", out_);
-  std::fflush(out_);
+void ProgressDisplay::Finish(const UpdateSnapshot& snapshot) {
+  rate_.Add(snapshot);
+  if (snapshot.phase != UpdatePhase::kIdle) Show(snapshot, true);
+  console_.EndStatus();
 }

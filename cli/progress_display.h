@@ -1,58 +1,75 @@
-// The command line's view of a running transfer: on a terminal one line
-// redrawn in place (bar, percentage, elapsed time, lines per second and an
-// estimate of the time left); elsewhere a plain line now and then, for logs.
+// The command line's view of a running update. A snapshot of the update
+// record is taken on each tick; its text tells the phase (waiting for "at",
+// download mode, erasing, sending with the bar, resending, the verdict,
+// the reset). On a terminal the status line is redrawn in place; elsewhere a
+// plain line comes at every change of phase and every two seconds between.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 
+#include "console_output.h"
+#include "update_progress.h"
+
 using Milliseconds = std::chrono::milliseconds;
 
-// Lines per second over the last few seconds, so the long pause while the
-// device erases does not drag the estimate for the rest of the transfer.
+// What a display needs to know of the update at one moment.
+struct UpdateSnapshot {
+  UpdatePhase phase = UpdatePhase::kIdle;
+  std::int32_t step = 0;  // the poll, send or cycle of the phase
+  std::int32_t line = 0;  // the line being resent
+  std::int32_t linesSent = 0;
+  std::int32_t totalLines = 0;
+  Milliseconds elapsed{0};  // since the display began
+  Milliseconds inPhase{0};  // since the phase began
+};
+
+// The update record as it is now; `elapsed` is the display's own time.
+UpdateSnapshot TakeSnapshot(Milliseconds elapsed);
+
+// Lines per second over the last few seconds of line time: only the time
+// spent sending lines counts, not the erase, the start or the verdict, so
+// the estimate of the time left holds from the first lines on.
 class RateEstimator {
  public:
-  void Add(Milliseconds elapsed, std::int32_t linesSent);
-  // Zero until the window spans enough time to say.
+  // Called with every snapshot; the time since the previous one counts when
+  // the update is sending lines at this one.
+  void Add(const UpdateSnapshot& snapshot);
+  // Zero until the window spans enough line time to say.
   double LinesPerSecond() const;
 
  private:
   struct Sample {
-    Milliseconds elapsed;
+    Milliseconds lineTime;
     std::int32_t linesSent;
   };
   std::deque<Sample> samples_;
-};
-
-struct ProgressFigures {
-  std::int32_t linesSent = 0;
-  std::int32_t totalLines = 0;
-  Milliseconds elapsed{0};
-  double linesPerSecond = 0;  // 0: not known yet
+  Milliseconds lineTime_{0};
+  bool started_ = false;
+  Milliseconds lastElapsed_{0};
 };
 
 // The text of one progress report, with or without the bar.
-std::string FormatProgress(const ProgressFigures& figures, bool withBar);
+std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond, bool withBar);
 
 class ProgressDisplay {
  public:
-  ProgressDisplay(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  explicit ProgressDisplay(ConsoleOutput& console) : console_(console) {}
 
-  // Called on every tick of the supervising loop.
-  void Update(std::int32_t linesSent, std::int32_t totalLines, Milliseconds elapsed);
-  // The last report, once the transfer has ended; the terminal line is ended.
-  void Finish(std::int32_t linesSent, std::int32_t totalLines, Milliseconds elapsed);
+  // Called on every tick, from one thread at a time.
+  void Update(const UpdateSnapshot& snapshot);
+  // The last report, once the update has ended; the status line is ended.
+  void Finish(const UpdateSnapshot& snapshot);
 
  private:
-  void Show(const ProgressFigures& figures);
+  void Show(const UpdateSnapshot& snapshot, bool force);
 
-  std::FILE* out_;
-  bool terminal_;
+  ConsoleOutput& console_;
   RateEstimator rate_;
   Milliseconds lastPlain_{-1};
-  std::size_t shownWidth_ = 0;
+  UpdatePhase lastPhase_ = UpdatePhase::kIdle;
+  std::int32_t lastLine_ = 0;
   std::string lastShown_;
 };

@@ -19,6 +19,8 @@ constexpr std::uint32_t kUpdateReadyPauseMs = 200;
 constexpr std::uint32_t kSectWritePauseMs = 2000;
 constexpr std::uint32_t kErasingPollPauseMs = 200;
 constexpr std::int32_t kErasingIdlePolls = 1000;
+static_assert(kErasingIdlePolls * kErasingPollPauseMs == kErasingSilenceShownMs,
+              "the displays tell the erase's limit");
 // "at\r": a slow poll until the answer so far holds "OK\r\n".
 TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* payload) {
   ReplyStore chkbuf;
@@ -147,8 +149,10 @@ class ReplyScan {
       context_.Log(kSectEraseEntry);
     } else if (chkbuf_.Holds(kSectWriteToken) && state_ == RS_ERASING) {
       chkbuf_.SkipLineEnd();
-      context_.EnterPhase(phaseBeforeErasing_);
+      // The settling pause belongs to the erase: no line moves during it, and
+      // a display that timed it as sending would misjudge the line rate.
       context_.clock->Sleep(kSectWritePauseMs);
+      context_.EnterPhase(phaseBeforeErasing_);
       chkbuf_.Log(context_, kChkbufEntry);
       context_.Log(kSectWriteWaitEntry);
       state_ = RS_DONE;

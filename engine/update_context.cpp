@@ -31,7 +31,7 @@ PrepareResult UpdateContext::Prepare(std::u16string path, std::uint8_t chosen) {
     return PrepareResult::kImageUnreadable;
   }
 
-  if (!logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite)) {
+  if (!logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
     imageFile.Close();
     return PrepareResult::kLogNotCreated;
   }

@@ -11,6 +11,7 @@
 
 #include "clock.h"
 #include "image_check.h"
+#include "log_tap.h"
 #include "serial_port.h"
 #include "stdio_file.h"
 #include "transfer_result.h"
@@ -37,8 +38,8 @@ class UpdateContext {
   UpdateContext& operator=(const UpdateContext&) = delete;
 
   // Opens the image at its first byte, counts its lines into totalLines,
-  // checks them into imageCheck, and creates a fresh log with its first
-  // entry. False (nothing left open) when no image was chosen, it cannot be
+  // checks them into imageCheck, and creates a fresh log at logPath with its
+  // first entry. False (nothing left open) when no image was chosen, it cannot be
   // read, the device could not take it, or the log cannot be created.
   bool PrepareFiles(std::u16string path, std::uint8_t chosen) {
     return Prepare(std::move(path), chosen) == PrepareResult::kPrepared;
@@ -62,8 +63,12 @@ class UpdateContext {
   TransferResult SendCommand(const std::uint8_t* payload, std::uint32_t count);
 
   // Log entries: a text as given, or device bytes up to the first zero byte
-  // (at most `limit`) through the host's code page.
-  void Log(const std::u16string& entry) { logFile.WriteString(entry); }
+  // (at most `limit`) through the host's code page. A tap, when one is set,
+  // sees each entry too.
+  void Log(const std::u16string& entry) {
+    logFile.WriteString(entry);
+    if (LogTap* tap = logTap.load(std::memory_order_acquire)) tap->Entry(entry);
+  }
   void LogBytes(const std::uint8_t* bytes, std::size_t limit);
   // Puts what the log holds on disk; each exchange ends with it.
   void FlushLog() { logFile.Flush(); }
@@ -78,6 +83,13 @@ class UpdateContext {
   LineSettings portSettings;               // the line's settings as the driver took them
   CStdioFile imageFile;
   CStdioFile logFile;
+  // Where the log is made, relative to the current directory or absolute;
+  // and whether it stays after a successful update too.
+  std::u16string logPath = kLogFileName;
+  bool keepLogAfterSuccess = false;
+  // Shown every log entry while set; the front end that sets it clears it
+  // again once the update has ended.
+  std::atomic<LogTap*> logTap{nullptr};
   std::u16string portName;
   std::u16string imagePath;
   std::u16string currentLine;

@@ -22,6 +22,8 @@ enum class UpdatePhase : std::int32_t {
 // for the displays.
 inline constexpr std::int32_t kAttentionPollsShown = 120;
 inline constexpr std::int32_t kVerdictCyclesShown = 10;
+// How long an erase may stay silent before the update gives up on it.
+inline constexpr std::int32_t kErasingSilenceShownMs = 200'000;
 
 class UpdateProgress {
  public:

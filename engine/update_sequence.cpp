@@ -25,7 +25,7 @@ StartOutcome ForPrepare(PrepareResult result) {
 bool CloseUpdateFiles(bool removeLog) {
   UpdateContext& context = updateContext;
   context.logFile.Close();
-  const bool removed = !removeLog || CFile::Remove(kLogFileName);
+  const bool removed = !removeLog || CFile::Remove(context.logPath);
   context.imageFile.Close();
   return removed;
 }
@@ -111,7 +111,8 @@ TransferEnd FinishTransfer(const std::function<void(TransferResult)>& show) {
   // The port is closed already; the result shows before the files close.
   if (show) show(result);
   const bool success = result == TR_SUCCESS;
-  const bool removed = CloseUpdateFiles(success);
-  return TransferEnd{result, !success || !removed, success && !removed,
+  const bool remove = success && !updateContext.keepLogAfterSuccess;
+  const bool removed = CloseUpdateFiles(remove);
+  return TransferEnd{result, !remove || !removed, remove && !removed,
                      updateContext.logFile.WriteFailed()};
 }

@@ -50,12 +50,13 @@ void AbandonTransfer(const std::function<void()>& tell);
 
 struct TransferEnd {
   TransferResult result;
-  bool logKept;             // the log is on disk: after a failure, or a deletion that failed
+  bool logKept;             // on disk: after a failure, when asked to keep it, or not deletable
   bool logDeletionFailed;   // a success whose log could not be deleted
   bool logIncomplete;       // an entry could not be written
 };
 
 // Ends an update whose worker has ended (after TransferHasEnded, so the port
 // is closed): `show` presents the result to the operator, then the log is
-// closed, and deleted after a success, and the image is closed.
+// closed, and deleted after a success unless keepLogAfterSuccess, and the
+// image is closed.
 TransferEnd FinishTransfer(const std::function<void(TransferResult)>& show);

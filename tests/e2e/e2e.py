@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Whole updates end to end: lintor-cli against the simulated device over a
-real pseudo-terminal, unpaced, and lintor-cli check on images. Every case is
-one row of CASES; ctest runs each row as a test of its own, in parallel.
+real pseudo-terminal, unpaced, lintor-cli check on images, and lintor-cli
+ports against a system tree made here. Every case is one row of CASES;
+ctest runs each row as a test of its own, in parallel.
 
   e2e.py --list                       the cases, one a line: name, slow or fast, time-out
   e2e.py --case NAME --cli ... --devsim ... --sample ... --work DIR
+  e2e.py --wine ...                   the same for the rows of lintor-cli.exe under Wine
 
 Only the Python standard library. Every process started is stopped by the
 PID it got.
@@ -12,12 +14,15 @@ PID it got.
 
 import argparse
 import dataclasses
+import fcntl
+import grp
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
-from typing import Callable, List, Optional
+from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
@@ -35,6 +40,13 @@ CANCELLED = "MOTデータ送信エラー 中断されました"
 NO_IMAGE = "MOTファイルが選択されていません"
 PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
+# Result lines without a text of the Windows program's.
+LOG_NOT_CREATED = "Cannot create the transfer log."
+
+NOBODY = 65534  # who runs a row that must be refused what root may do
+SKIPPED = 77    # the exit status ctest takes for a skipped row
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
 
 LOG_NAME = "Lintor_Log.txt"
 # The device erases quickly in tests; its verify time stays the realistic
@@ -102,8 +114,24 @@ class Case:
     # "KILL" ends it outright.
     signals: List[str] = dataclasses.field(default_factory=lambda: ["INT"])
     device_untouched: bool = False      # the host never opened the device's line
+    # Options before PORT and IMAGE; {work} stands for the row's folder.
     cli_args: List[str] = dataclasses.field(default_factory=list)
     output_has: List[str] = dataclasses.field(default_factory=list)
+    stdout_has: List[str] = dataclasses.field(default_factory=list)
+    stderr_has: List[str] = dataclasses.field(default_factory=list)
+    stdout_lacks: List[str] = dataclasses.field(default_factory=list)
+    # The port given: the device's line, a "file", or one "held" by this
+    # test (opened and locked as another program would).
+    port: str = "device"
+    port_group: Optional[str] = None    # the device's line given to this group, mode 0660
+    env: Dict[str, str] = dataclasses.field(default_factory=dict)
+    fake_system: bool = False           # LINTOR_SYSTEM_ROOT points at a tree made here
+    as_nobody: bool = False             # run as an unprivileged user (needs root)
+    unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
+    log_at: str = LOG_NAME              # where the log is, in the row's folder
+    # lintor-cli.exe under Wine, in a prefix of the row's own with these
+    # ports in the system's list (COM name: what its dosdevices link points at).
+    wine_ports: Optional[Dict[str, str]] = None
     slow: bool = False
     timeout: int = 90                   # seconds; only to catch a hang
 
@@ -172,8 +200,68 @@ CASES = [
          signals=["KILL"], log_has=["****[LOG START]****", "UPDATE READY"]),
     Case("download_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "download"],
          log_has=["[INTERVAL OVER]"]),
-    Case("port_missing", 3, PORT_NOT_OPENED, devsim=None),
-    Case("image_missing", 2, NO_IMAGE, image=None, devsim=None, log="absent"),
+    # Why a port or a file could not be used, from the system, with the
+    # ports that exist (here those of a tree made by the test).
+    Case("port_missing", 3, PORT_NOT_OPENED, devsim=None, fake_system=True,
+         stderr_has=["/tty: no such port", "the serial ports here",
+                     "{root}/dev/ttyUSB0  FTDI FT232R USB UART, USB 0403:6001, serial A50285BI"]),
+    Case("port_busy", 3, PORT_NOT_OPENED, port="held",
+         stderr_has=["/tty: in use by another program", "held open by "]),
+    Case("port_is_a_file", 3, PORT_NOT_OPENED, port="file", devsim=None,
+         stderr_has=["/port.txt: not a serial port"]),
+    Case("port_permission_denied", 3, PORT_NOT_OPENED, as_nobody=True, device_untouched=True,
+         port_group="tty",
+         stderr_has=["/tty: permission denied", "belongs to group tty, which you are not in",
+                     "join it with: sudo usermod -aG tty nobody"]),
+    Case("log_folder_unwritable", 2, LOG_NOT_CREATED, unwritable_folder=True, log="absent",
+         device_untouched=True,
+         stderr_has=["/Lintor_Log.txt: permission denied"], stdout_lacks=[NO_IMAGE]),
+    Case("image_missing", 2, NO_IMAGE, image=None, devsim=None, log="absent",
+         stderr_has=["cannot read the image", "image.mot: no such file"]),
+    # The usual flags.
+    Case("version", 0, command="version", devsim=None, log="absent",
+         stdout_has=[re.compile(r"^lintor-cli \d+\.\d+(\.\d+)?$")]),
+    # Quiet: the result line alone, here with the Japanese first as a
+    # Japanese locale asks.
+    Case("quiet_japanese_locale", 0, SUCCESS, cli_args=["-q"], env={"LC_ALL": "ja_JP.UTF-8"},
+         log="deleted", image_complete=True,
+         stdout_has=[re.compile("^" + re.escape(SUCCESS + " (Update complete; the device "
+                                                "restarts.)") + "$")]),
+    Case("verbose", 0, SUCCESS, cli_args=["-v", "--keep-log"],
+         stderr_has=["****[SEND_DATA]****", "at\\r", "UPDATE READY", "[RCV Sect Erase]",
+                     "DOWNLOAD SUCCESS", "!!reset\\r"]),
+    Case("log_elsewhere", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
+         cli_args=["--log", "{work}/logs/unit 7.txt"], log_at="logs/unit 7.txt",
+         log_has=["DOWNLOAD ERROR"]),
+    Case("keep_log_in_a_folder", 0, SUCCESS, cli_args=["--log={work}/logs", "--keep-log"],
+         log_at="logs/" + LOG_NAME, log_has=["DOWNLOAD SUCCESS"]),
+    # Off a terminal every phase gets a plain line.
+    Case("phases_off_a_terminal", 0, SUCCESS, devsim=["--drop-ack", "3:2"], log="deleted",
+         stdout_has=['waiting for the device to answer "at": poll 1 of 120',
+                     'putting the device into download mode ("!!download2cf")',
+                     "erasing 00:0", "line 3: resend 2 of 10", "lines/s",
+                     "waiting for the verdict: 1 of 10 s", "resetting the device"]),
+    # The Windows port lister under Wine: the system's list, to which a row
+    # adds ports as a driver would.
+    Case("ports_wine", 0, command="ports", devsim=None, log="absent",
+         wine_ports={"COM7": "/dev/null", "COM12": "/dev/null"},
+         stdout_has=[re.compile(r"^COM1  .*\nCOM7  .*Serial7\nCOM12 .*Serial12\n$")]),
+    Case("port_missing_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
+         wine_ports={"COM7": "/dev/null"},
+         stderr_has=["cannot open COM5: no such port", "the serial ports here",
+                     re.compile(r"\n  COM1 .*\n  COM7 .*Serial7\n")]),
+    # The port lister against a system tree made here.
+    Case("ports", 0, command="ports", devsim=None, log="absent", fake_system=True,
+         stdout_has=["{root}/dev/ttyACM0  Arduino (www.arduino.cc), USB 2341:0043, serial 7553, "
+                     "driver cdc_acm  [in use by minicom (PID 4242)]\n",
+                     "  {root}/dev/serial/by-id/usb-Arduino_7553-if00\n",
+                     "{root}/dev/ttyUSB0  FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, "
+                     "driver ftdi_sio\n"],
+         stdout_lacks=["ttyS1", "tty0"]),
+    Case("port_names", 0, command="ports --names", devsim=None, log="absent", fake_system=True,
+         stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
+                                r"{root}/dev/serial/by-id/usb-Arduino_7553-if00\n"
+                                r"{root}/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0\n$")]),
     Case("usage_error", 64, command="usage", devsim=None, log="absent"),
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
@@ -230,6 +318,112 @@ CASES = [
 
 # --- running one case -------------------------------------------------------
 
+class Skipped(Exception):
+    pass
+
+
+def make_system(root: str) -> None:
+    """A system tree as lintor-cli ports reads it: an FTDI adapter, a CDC
+    modem that minicom holds, an 8250 slot without a UART, a virtual
+    terminal."""
+    sys_ = os.path.join(root, "sys")
+    dev = os.path.join(root, "dev")
+
+    def device(path: str, attrs: Dict[str, str], subsystem: str = "", driver: str = "") -> str:
+        where = os.path.join(sys_, "devices", path)
+        os.makedirs(where, exist_ok=True)
+        for name, value in attrs.items():
+            with open(os.path.join(where, name), "w") as f:
+                f.write(value + "\n")
+        for link, target in (("subsystem", subsystem), ("driver", driver and
+                                                        subsystem + "/drivers/" + driver)):
+            if target:
+                os.makedirs(os.path.join(sys_, "bus", target), exist_ok=True)
+                os.symlink(os.path.relpath(os.path.join(sys_, "bus", target), where),
+                           os.path.join(where, link))
+        return where
+
+    def tty(name: str, under: str, has_device: bool, kind: str = "") -> None:
+        where = os.path.join(under, "tty", name)
+        os.makedirs(where)
+        if has_device:
+            os.symlink(os.path.relpath(under, where), os.path.join(where, "device"))
+        if kind:
+            with open(os.path.join(where, "type"), "w") as f:
+                f.write(kind + "\n")
+        os.makedirs(os.path.join(sys_, "class", "tty"), exist_ok=True)
+        os.symlink(os.path.relpath(where, os.path.join(sys_, "class", "tty")),
+                   os.path.join(sys_, "class", "tty", name))
+        open(os.path.join(dev, name), "w").close()
+
+    def by_id(name: str, target: str) -> None:
+        os.makedirs(os.path.join(dev, "serial", "by-id"), exist_ok=True)
+        os.symlink("../../" + target, os.path.join(dev, "serial", "by-id", name))
+
+    os.makedirs(dev)
+    usb = "pci0000:00/0000:00:14.0/usb1"
+    device(usb + "/1-2", {"idVendor": "0403", "idProduct": "6001", "manufacturer": "FTDI",
+                          "product": "FT232R USB UART", "serial": "A50285BI"})
+    device(usb + "/1-2/1-2:1.0", {}, "usb", "ftdi_sio")
+    tty("ttyUSB0", device(usb + "/1-2/1-2:1.0/ttyUSB0", {}, "usb-serial", "ftdi_sio"), True)
+    by_id("usb-FTDI_A50285BI-if00-port0", "ttyUSB0")
+    device(usb + "/1-3", {"idVendor": "2341", "idProduct": "0043",
+                          "manufacturer": "Arduino (www.arduino.cc)", "serial": "7553"})
+    tty("ttyACM0", device(usb + "/1-3/1-3:1.0", {}, "usb", "cdc_acm"), True)
+    by_id("usb-Arduino_7553-if00", "ttyACM0")
+    tty("ttyS1", device("platform/serial8250/serial8250:0/serial8250:0.1", {}, "serial-base",
+                        "port"), True, "0")
+    tty("tty0", os.path.join(sys_, "devices", "virtual"), False)
+    holder = os.path.join(root, "proc", "4242")
+    os.makedirs(os.path.join(holder, "fd"))
+    with open(os.path.join(holder, "comm"), "w") as f:
+        f.write("minicom\n")
+    os.symlink(os.path.join(dev, "ttyACM0"), os.path.join(holder, "fd", "3"))
+
+
+def as_user(uid: int) -> Callable[[], None]:
+    def drop() -> None:
+        os.setgroups([])
+        os.setgid(uid)
+        os.setuid(uid)
+    return drop
+
+
+def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
+    """A prefix of the row's own, copied from the build's when there is one,
+    with `ports` in the system's list of serial ports."""
+    prefix = os.path.join(work, "prefix")
+    given = os.environ.get("WINEPREFIX")
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine")
+    if given and os.path.isfile(os.path.join(given, "system.reg")):
+        shutil.copytree(given, prefix, symlinks=True)
+    else:
+        subprocess.run([os.path.join(tools, "wine-prefix"), prefix], check=True)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
+    # The list is volatile: one server keeps it from regedit to the program
+    # (the row stops it with -k).
+    subprocess.run([WINESERVER, "-p"], env=env, check=True)
+    reg = os.path.join(work, "ports.reg")
+    with open(reg, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n")
+        for name in ports:
+            f.write('"\\\\Device\\\\Serial%s"="%s"\n' % (name[3:], name))
+    # Not a pipe: the programs Wine starts in the background would hold it open.
+    subprocess.run([WINE, "regedit", reg], env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    for name, target in ports.items():
+        link = os.path.join(prefix, "dosdevices", name.lower())
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+    return env
+
+
+def holds(line: str, expected) -> bool:
+    if isinstance(expected, re.Pattern):
+        return expected.search(line) is not None
+    return expected in line
+
 
 def run(case: Case, args: argparse.Namespace) -> None:
     work = os.path.join(os.path.abspath(args.work), case.name)
@@ -239,7 +433,39 @@ def run(case: Case, args: argparse.Namespace) -> None:
     tty = os.path.join(work, "tty")
     received = os.path.join(work, "received.mot")
     devsim_out = os.path.join(work, "devsim.out")
-    log = os.path.join(work, LOG_NAME)
+    system_root = os.path.join(work, "system")
+    run_in = os.path.join(work, "read-only") if case.unwritable_folder else work
+    log = os.path.join(run_in, case.log_at)
+
+    def expand(item):
+        def fill(text: str, root: str) -> str:
+            return text.replace("{work}", work).replace("{root}", root)
+        if isinstance(item, re.Pattern):
+            return re.compile(fill(item.pattern, re.escape(system_root)), item.flags)
+        return fill(item, system_root)
+
+    drop = None
+    if case.as_nobody or case.unwritable_folder:
+        if os.geteuid() == 0:
+            drop = as_user(NOBODY)
+            os.chmod(work, 0o777)  # the log of a row run as nobody is made here
+        elif case.as_nobody:
+            raise Skipped("needs root to run as another user")
+    if case.unwritable_folder:
+        os.makedirs(run_in)
+        os.chmod(run_in, 0o555)
+    else:
+        os.makedirs(os.path.dirname(log), exist_ok=True)  # a folder given to --log
+
+    env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG")}
+    wine = []
+    if case.wine_ports is not None:
+        env = wine_prefix(work, case.wine_ports)
+        wine = [WINE]
+    env.update(case.env)
+    if case.fake_system:
+        make_system(system_root)
+        env["LINTOR_SYSTEM_ROOT"] = system_root
 
     if case.image is not None:
         with open(args.sample, encoding="ascii") as f:
@@ -253,6 +479,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
             device = subprocess.Popen(
                 [args.devsim, "--link", tty, "--received", received] + DEVSIM_DEFAULTS + case.devsim,
                 stdout=out, stderr=subprocess.STDOUT)
+    held = None
     try:
         if device is not None:
             wait_until(lambda: os.path.islink(tty) or device.poll() is not None, SETTLE_SECONDS,
@@ -260,15 +487,36 @@ def run(case: Case, args: argparse.Namespace) -> None:
             if device.poll() is not None:
                 raise Failure("devsim ended at once:\n" + read_text(devsim_out))
 
+        port = tty
+        if case.port_group:
+            os.chown(os.path.realpath(tty), 0, grp.getgrnam(case.port_group).gr_gid)
+            os.chmod(os.path.realpath(tty), 0o660)
+        if case.port == "file":
+            port = os.path.join(work, "port.txt")
+            with open(port, "w") as f:
+                f.write("not a port\n")
+        elif case.port.startswith("COM"):
+            port = case.port
+        elif case.port == "held":
+            # Another program's hold on the line, as lintor-cli itself takes it.
+            held = os.open(tty, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
         if case.command == "check":
             command = [args.cli, "check", image]
         elif case.command == "usage":
             command = [args.cli, tty]
+        elif case.command == "version":
+            command = [args.cli, "--version"]
+        elif case.command.startswith("ports"):
+            command = [args.cli] + case.command.split()
         else:
-            command = [args.cli] + case.cli_args + [tty, image]
+            command = [args.cli] + [expand(a) for a in case.cli_args] + [port, image]
         stdout_path = os.path.join(work, "cli.out")
-        with open(stdout_path, "w") as out:
-            cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
+        stderr_path = os.path.join(work, "cli.err")
+        with open(stdout_path, "w") as out, open(stderr_path, "w") as err:
+            cli = subprocess.Popen(wine + command, cwd=run_in, stdout=out, stderr=err, env=env,
+                                   preexec_fn=drop)
         try:
             if case.interrupt_on:
                 wait_until(lambda: "devsim: " + case.interrupt_on in read_text(devsim_out)
@@ -281,13 +529,23 @@ def run(case: Case, args: argparse.Namespace) -> None:
                 raise Failure("lintor-cli still running after %d s: a hang" % case.timeout)
         finally:
             stop(cli, signal.SIGKILL)
-        output = read_text(stdout_path)
-        sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
+        # A Windows program's text output ends its lines with CR LF.
+        stdout = read_text(stdout_path).replace("\r\n", "\n")
+        stderr = read_text(stderr_path).replace("\r\n", "\n")
+        output = stdout + stderr
+        sys.stdout.write("--- lintor-cli %s\n%s--- its standard error\n%s" %
+                         (" ".join(command[1:]), stdout, stderr))
     finally:
+        if held is not None:
+            os.close(held)
         if device is not None:
             ended_by_itself = device.poll() is not None
             device_status = stop(device)
             sys.stdout.write("--- devsim\n" + read_text(devsim_out))
+        if case.unwritable_folder:
+            os.chmod(run_in, 0o755)
+        if wine:
+            subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
 
     problems = []
     if case.device_untouched and "host opened the line" in read_text(devsim_out):
@@ -300,22 +558,44 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("devsim ended with status %s" % device_status)
     if status != case.exit:
         problems.append("exit status %d, expected %d" % (status, case.exit))
-    if case.text is not None and case.text not in output.splitlines():
-        problems.append("no line '%s' in the output" % case.text)
+    if case.text is not None:
+        # The result line, on standard output: English with the Japanese beside
+        # it, or the Japanese first under a Japanese locale.
+        if not any(line == case.text or line.endswith(" (" + case.text + ")") or
+                   line.startswith(case.text + " (") for line in stdout.splitlines()):
+            problems.append("no result line with '%s' on standard output" % case.text)
     for expected in case.output_has:
         if expected not in output:
             problems.append("the output lacks '%s'" % expected)
+    for stream, name, wanted, present in ((stdout, "standard output", case.stdout_has, True),
+                                          (stderr, "standard error", case.stderr_has, True),
+                                          (stdout, "standard output", case.stdout_lacks, False)):
+        for expected in wanted:
+            expected = expand(expected)
+            if holds(stream, expected) != present:
+                problems.append("%s %s '%s'" % (name, "lacks" if present else "holds",
+                                                getattr(expected, "pattern", expected)))
 
     log_exists = os.path.exists(log)
+    # Under Wine the root is drive Z:.
+    shown_log = "Z:" + log.replace("/", "\\") if wine else log
     if case.log == "kept":
         if not log_exists:
-            problems.append("the log was not kept")
-        elif "log kept: " + log not in output and case.text is not None:
-            problems.append("the kept log's path was not printed")
+            problems.append("the log was not kept at " + log)
+        elif "log kept: " + shown_log + "\n" not in stdout and case.text is not None:
+            problems.append("the kept log's path was not printed on standard output")
         log_text = read_text(log)
         for expected in case.log_has:
             if expected not in log_text:
                 problems.append("the log lacks '%s'" % expected)
+        if "-v" in case.cli_args:
+            # The trace shows every exchange the log holds.
+            for banner in ("****[SEND_DATA]****", "****[RECIEVE_DATA rcvbuf]****"):
+                if stderr.count(banner) != log_text.count(banner) or not stderr.count(banner):
+                    problems.append("the trace shows %s %d times, the log %d" %
+                                    (banner, stderr.count(banner), log_text.count(banner)))
+        if log != os.path.join(work, LOG_NAME) and os.path.exists(os.path.join(work, LOG_NAME)):
+            problems.append("a log was made in the current folder too")
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
 
@@ -330,7 +610,20 @@ def run(case: Case, args: argparse.Namespace) -> None:
 
 
 def main() -> int:
-    return table_main(__doc__, CASES, "case", lambda row: row.timeout, run)
+    # The Windows build runs the rows of lintor-cli.exe under Wine, the
+    # native build all the others.
+    wine = "--wine" in sys.argv
+    if wine:
+        sys.argv.remove("--wine")
+    rows = [case for case in CASES if (case.wine_ports is not None) == wine]
+
+    def run_or_skip(case: Case, args: argparse.Namespace) -> None:
+        try:
+            run(case, args)
+        except Skipped as skipped:
+            print("skipped %s: %s" % (case.name, skipped))
+            sys.exit(SKIPPED)
+    return table_main(__doc__, rows, "case", lambda row: row.timeout, run_or_skip)
 
 
 if __name__ == "__main__":

@@ -107,6 +107,9 @@ void RestoreUpdateContext() {
   updateContext.imageChosen = 0;
   updateContext.refuseBadImage = true;
   updateContext.cancelRequested = false;
+  updateContext.logPath = kLogFileName;
+  updateContext.keepLogAfterSuccess = false;
+  updateContext.logTap = nullptr;
 }
 
 void EngineTest::TearDown() { RestoreUpdateContext(); }

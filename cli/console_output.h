@@ -1,0 +1,40 @@
+// The program's two output streams, shared by the threads that write them:
+// the progress display's status line, the trace of the exchange and the
+// reports. On a terminal the status line stays the last one, redrawn in
+// place, and every other line goes above it.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class ConsoleOutput {
+ public:
+  // `statusInPlace`: standard output is a terminal `columns` wide (0: not known).
+  ConsoleOutput(std::FILE* out, std::FILE* err, bool statusInPlace, int columns);
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  bool StatusInPlace() const { return inPlace_; }
+  // On a terminal: the status line, cut to the terminal's width.
+  void ShowStatus(const std::string& text);
+  // A whole line on `stream` (Out() or Err()), above the status line.
+  void Line(std::FILE* stream, const std::string& text);
+  // What the status line shows stays; later lines go below it.
+  void EndStatus();
+
+  std::FILE* Out() const { return out_; }
+  std::FILE* Err() const { return err_; }
+
+ private:
+  void ClearStatus();
+  void DrawStatus();
+
+  std::mutex mutex_;
+  std::FILE* out_;
+  std::FILE* err_;
+  bool inPlace_;
+  std::size_t columns_;
+  std::string status_;
+  std::size_t shownWidth_ = 0;  // characters the terminal line shows now
+};

@@ -1,0 +1,57 @@
+#include "failure_reasons.h"
+
+#include <algorithm>
+
+std::string ImageProblemText(FileError error) {
+  switch (error) {
+    case FileError::kNone: return "a read error before its end";
+    case FileError::kNotFound: return "no such file";
+    case FileError::kAccessDenied: return "permission denied";
+    case FileError::kNotAFile: return "not a file";
+    case FileError::kInUse: return "another program holds it";
+    case FileError::kOther: break;
+  }
+  return "the system refused to open it";
+}
+
+std::string LogProblemText(FileError error) {
+  switch (error) {
+    case FileError::kNotFound: return "its folder does not exist";
+    case FileError::kAccessDenied:
+      return "permission denied: the folder or the file may not be written";
+    case FileError::kNotAFile: return "something other than a file has that name";
+    case FileError::kInUse:
+      return "another update is writing it (updates run from one folder need --log each)";
+    case FileError::kNone:
+    case FileError::kOther: break;
+  }
+  return "the system refused to create it";
+}
+
+std::string PortProblemText(PortError error) {
+  switch (error) {
+    case PortError::kNotFound: return "no such port";
+    case PortError::kInUse: return "in use by another program";
+    case PortError::kAccessDenied: return "permission denied";
+    case PortError::kNotASerialPort: return "not a serial port";
+    case PortError::kNone:
+    case PortError::kOther: break;
+  }
+  return "the system refused to open it";
+}
+
+std::vector<std::string> ExistingPortsText(const std::vector<SerialPortInfo>& ports) {
+  if (ports.empty()) return {"no serial port was found on this computer"};
+  std::vector<std::string> lines = {"the serial ports here (lintor-cli ports tells more):"};
+  std::size_t width = 0;
+  for (const SerialPortInfo& port : ports) width = std::max(width, port.name.size());
+  for (const SerialPortInfo& port : ports) {
+    std::string line = "  " + port.name + std::string(width - port.name.size(), ' ');
+    const std::string description = DescribePort(port);
+    const std::string use = DescribeUse(port);
+    if (!description.empty()) line += "  " + description;
+    if (!use.empty()) line += "  [" + use + "]";
+    lines.push_back(line);
+  }
+  return lines;
+}

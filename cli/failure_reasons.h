@@ -1,0 +1,22 @@
+// Why a file or a port could not be used, in the operator's words, from the
+// reason the system gave when it was opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raw_file.h"
+#include "serial_port.h"
+#include "serial_ports.h"
+
+// The image: missing, unreadable, not a file. kNone: it opened but could not
+// be read to its end.
+std::string ImageProblemText(FileError error);
+// The log: why it could not be created.
+std::string LogProblemText(FileError error);
+// The port: not found, in use, permission denied, not a serial port.
+std::string PortProblemText(PortError error);
+
+// The lines that tell which ports exist, for an error about one that could
+// not be opened.
+std::vector<std::string> ExistingPortsText(const std::vector<SerialPortInfo>& ports);

@@ -1,0 +1,35 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "serial_ports.h"
+
+int RunPorts(bool namesOnly) {
+  const std::vector<SerialPortInfo> ports = ListSerialPorts(SystemRoots::FromEnvironment());
+  if (namesOnly) {
+    // For shells completing a PORT: the names, then the stable aliases.
+    for (const SerialPortInfo& port : ports) std::printf("%s\n", port.name.c_str());
+    for (const SerialPortInfo& port : ports) {
+      for (const std::string& alias : port.aliases) std::printf("%s\n", alias.c_str());
+    }
+    return kExitSuccess;
+  }
+  if (ports.empty()) {
+    std::fprintf(stderr, "lintor-cli: no serial port was found on this computer\n");
+    return kExitSuccess;
+  }
+  std::size_t width = 0;
+  for (const SerialPortInfo& port : ports) width = std::max(width, port.name.size());
+  for (const SerialPortInfo& port : ports) {
+    std::string line = port.name + std::string(width - port.name.size(), ' ');
+    const std::string description = DescribePort(port);
+    const std::string use = DescribeUse(port);
+    if (!description.empty()) line += "  " + description;
+    if (!use.empty()) line += "  [" + use + "]";
+    std::printf("%s\n", line.c_str());
+    for (const std::string& alias : port.aliases)
+      std::printf("%*s  %s\n", static_cast<int>(width), "", alias.c_str());
+  }
+  return kExitSuccess;
+}

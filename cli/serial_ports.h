@@ -1,0 +1,55 @@
+// The serial ports this computer has, with what the system knows of each,
+// and why one of them could not be opened. One file per platform: Linux
+// reads sysfs, /dev and /proc; Windows asks the registry and SetupAPI.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "serial_port.h"
+
+// Where the Linux lister looks; a test points them at a tree of its own.
+struct SystemRoots {
+  std::filesystem::path sys = "/sys";
+  std::filesystem::path dev = "/dev";
+  std::filesystem::path proc = "/proc";
+  // The roots under LINTOR_SYSTEM_ROOT (sys/, dev/ and proc/) when it is
+  // set, else the system's own.
+  static SystemRoots FromEnvironment();
+};
+
+struct PortHolder {
+  long pid = 0;
+  std::string program;
+};
+
+struct SerialPortInfo {
+  std::string name;                  // what to give lintor-cli: /dev/ttyUSB0, COM3
+  std::vector<std::string> aliases;  // stable names: /dev/serial/by-id/...
+  std::string friendlyName;          // Windows' name for it
+  std::string deviceName;            // the kernel's name for it, where nothing better is known
+  std::string driver;
+  // A USB adapter's identity; empty when the port is not on USB.
+  std::string usbVendorId, usbProductId, manufacturer, product, serialNumber;
+  bool inUse = false;
+  std::vector<PortHolder> holders;  // the programs seen holding it, where the system tells
+};
+
+// Every serial port, sorted by name (COM2 before COM10).
+std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& roots);
+
+// What is known of the port in a few words: "FTDI FT232R USB UART, USB
+// 0403:6001, serial A50285BI".
+std::string DescribePort(const SerialPortInfo& port);
+// "in use by minicom (PID 4242)", "in use", or empty.
+std::string DescribeUse(const SerialPortInfo& port);
+
+// Sentences that explain a failed open of `port` beyond the reason itself:
+// which program holds it, which group may use it. Empty when there is
+// nothing more to say.
+std::vector<std::string> PortOpenAdvice(const std::string& port, PortError error,
+                                        const SystemRoots& roots);
+
+// Orders names as people count: ttyUSB2 before ttyUSB10.
+bool NaturalLess(const std::string& a, const std::string& b);

@@ -1,0 +1,165 @@
+// Windows: the ports are the system's list (the SERIALCOMM values under
+// HKLM\HARDWARE\DEVICEMAP); SetupAPI adds each one's friendly name and, for a USB
+// adapter, its vendor and product. A port another program holds refuses to
+// be opened, the only way Windows tells.
+#include <windows.h>
+#include <setupapi.h>
+#include <devguid.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <map>
+
+#include "serial_ports.h"
+#include "text.h"
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+  return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
+}
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+class RegistryKey {
+ public:
+  RegistryKey(HKEY parent, const wchar_t* path) {
+    if (RegOpenKeyExW(parent, path, 0, KEY_QUERY_VALUE, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  }
+  explicit RegistryKey(HKEY key) : key_(key == INVALID_HANDLE_VALUE ? nullptr : key) {}
+  ~RegistryKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  HKEY Get() const { return key_; }
+
+  std::wstring Text(const wchar_t* name) const {
+    wchar_t data[256] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    if (key_ == nullptr ||
+        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ) {
+      return {};
+    }
+    return data;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+struct DeviceFacts {
+  std::string friendlyName, manufacturer, vendorId, productId;
+};
+
+std::string DeviceProperty(HDEVINFO devices, SP_DEVINFO_DATA& device, DWORD property) {
+  wchar_t data[512] = {};
+  DWORD type = 0;
+  if (!SetupDiGetDeviceRegistryPropertyW(devices, &device, property, &type,
+                                         reinterpret_cast<BYTE*>(data), sizeof data - 2, nullptr)) {
+    return {};
+  }
+  return Narrow(data);  // a multi-string's first entry
+}
+
+// "USB\VID_0403&PID_6001\..." gives 0403 and 6001.
+void ReadUsbIds(const std::string& hardwareId, DeviceFacts& facts) {
+  const std::size_t vid = hardwareId.find("VID_");
+  const std::size_t pid = hardwareId.find("PID_");
+  if (vid != std::string::npos) facts.vendorId = hardwareId.substr(vid + 4, 4);
+  if (pid != std::string::npos) facts.productId = hardwareId.substr(pid + 4, 4);
+  for (std::string* id : {&facts.vendorId, &facts.productId}) {
+    for (char& c : *id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+}
+
+// SetupAPI's ports class, by the port name each device's key holds.
+std::map<std::string, DeviceFacts> PortsClassFacts() {
+  std::map<std::string, DeviceFacts> facts;
+  HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+  if (devices == INVALID_HANDLE_VALUE) return facts;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD index = 0; index < 4096 && SetupDiEnumDeviceInfo(devices, index, &device); ++index) {
+    const RegistryKey key(
+        SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE));
+    const std::wstring portName = key.Text(L"PortName");
+    if (portName.empty()) continue;
+    DeviceFacts& entry = facts[Narrow(portName.c_str())];
+    entry.friendlyName = DeviceProperty(devices, device, SPDRP_FRIENDLYNAME);
+    entry.manufacturer = DeviceProperty(devices, device, SPDRP_MFG);
+    const std::string hardwareId = DeviceProperty(devices, device, SPDRP_HARDWAREID);
+    if (hardwareId.rfind("USB\\", 0) == 0 || hardwareId.rfind("FTDIBUS\\", 0) == 0) {
+      ReadUsbIds(hardwareId, entry);
+    }
+  }
+  SetupDiDestroyDeviceInfoList(devices);
+  return facts;
+}
+
+bool HeldElsewhere(const std::string& name) {
+  const std::wstring path = L"\\\\.\\" + Wide(name);
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
+SystemRoots SystemRoots::FromEnvironment() { return SystemRoots(); }
+
+std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
+  std::vector<SerialPortInfo> ports;
+  const RegistryKey key(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM");
+  if (key.Get() == nullptr) return ports;
+  const std::map<std::string, DeviceFacts> facts = PortsClassFacts();
+  // A broken key that never reports its end still ends the walk.
+  for (DWORD index = 0; index < 4096; ++index) {
+    wchar_t valueName[256];
+    DWORD nameLength = 256;
+    wchar_t data[64] = {};
+    DWORD dataSize = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    const LSTATUS status = RegEnumValueW(key.Get(), index, valueName, &nameLength, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(data), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
+    SerialPortInfo port;
+    port.name = Narrow(data);
+    const auto known = facts.find(port.name);
+    if (known != facts.end()) {
+      port.friendlyName = known->second.friendlyName;
+      port.manufacturer = known->second.manufacturer;
+      port.usbVendorId = known->second.vendorId;
+      port.usbProductId = known->second.productId;
+    }
+    // The kernel's device name says what kind of port it is when nothing else does.
+    if (port.friendlyName.empty()) port.deviceName = Narrow(valueName);
+    port.inUse = HeldElsewhere(port.name);
+    ports.push_back(std::move(port));
+  }
+  std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+    return NaturalLess(a.name, b.name);
+  });
+  return ports;
+}
+
+std::vector<std::string> PortOpenAdvice(const std::string& /*port*/, PortError error,
+                                        const SystemRoots& /*roots*/) {
+  if (error == PortError::kAccessDenied) {
+    return {"Windows refuses a port that another program holds with the same reason"};
+  }
+  return {};
+}

@@ -1,0 +1,41 @@
+// How an update's end is told: the reasons and warnings on standard error,
+// the result line (English and Japanese) on standard output, then where the
+// kept log is. Apart from the update's run, so that a supervisor of many
+// updates can tell their ends the same way.
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+#include "console_output.h"
+#include "outcomes.h"
+#include "update_sequence.h"
+
+class UpdateReport {
+ public:
+  UpdateReport(ConsoleOutput& console, const UpdateOptions& options, bool japaneseFirst)
+      : console_(console), options_(options), japaneseFirst_(japaneseFirst) {}
+
+  // Lines of the image that a loader might not take, as IMAGE:LINE: warning.
+  void ImageWarnings();
+  // A note that is not needed to judge the outcome; -q leaves it out.
+  void Note(const std::string& text);
+  // A start that did not get ready: why, then the result; the exit status.
+  int StartFailed(StartOutcome outcome);
+  // The worker could not be started.
+  void TransferNotStarted();
+  // The transfer's result line, while the log is still open.
+  void Result(TransferResult result);
+  // After the files are closed: where the log stays, if it does.
+  void LogFate(const TransferEnd& end);
+
+ private:
+  void Error(const std::string& text);
+  void ResultLine(Outcome outcome, long number);
+  void LogKept();
+  void ImageProblems(bool refusals);
+
+  ConsoleOutput& console_;
+  const UpdateOptions& options_;
+  bool japaneseFirst_;
+};

@@ -1,0 +1,111 @@
+// The command line as the operator types it: every option in each of its
+// spellings, and what is refused with which complaint.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, AnUpdateWithEveryOption) {
+  const CommandLine line = ParseCommandLine(
+      {"-qv", "--log", "/tmp/a b.log", "--keep-log", "--send-as-is", "/dev/ttyUSB0", "fw.mot"});
+  ASSERT_EQ(line.command, Command::kUpdate) << line.problem;
+  EXPECT_EQ(line.update.port, "/dev/ttyUSB0");
+  EXPECT_EQ(line.update.image, "fw.mot");
+  EXPECT_TRUE(line.update.quiet);
+  EXPECT_TRUE(line.update.verbose);
+  EXPECT_TRUE(line.update.keepLog);
+  EXPECT_TRUE(line.update.sendAsIs);
+  EXPECT_EQ(line.update.logPath.value_or(""), "/tmp/a b.log");
+}
+
+TEST(CommandLine, WithoutOptionsNothingChangesFromBefore) {
+  const CommandLine line = ParseCommandLine({"COM3", "C:\\fw\\firmware.mot"});
+  ASSERT_EQ(line.command, Command::kUpdate);
+  EXPECT_FALSE(line.update.quiet || line.update.verbose || line.update.keepLog ||
+               line.update.sendAsIs || line.update.logPath.has_value());
+}
+
+TEST(CommandLine, SpellingsOfTheSameChoice) {
+  struct Case {
+    Args args;
+    bool quiet, verbose;
+    std::string log;
+  };
+  const Case cases[] = {
+      {{"--quiet", "--verbose", "P", "I"}, true, true, ""},
+      {{"-q", "-v", "P", "I"}, true, true, ""},
+      {{"-vq", "P", "I"}, true, true, ""},
+      {{"P", "I", "-q"}, true, false, ""},  // options may follow the operands
+      {{"--log=x.txt", "P", "I"}, false, false, "x.txt"},
+      {{"P", "--log", "-v", "I"}, false, false, "-v"},  // --log takes the next word whole
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    ASSERT_EQ(line.command, Command::kUpdate) << c.args[0] << ": " << line.problem;
+    EXPECT_EQ(line.update.quiet, c.quiet) << c.args[0];
+    EXPECT_EQ(line.update.verbose, c.verbose) << c.args[0];
+    EXPECT_EQ(line.update.logPath.value_or(""), c.log) << c.args[0];
+  }
+}
+
+TEST(CommandLine, CommandsAndTheirOperands) {
+  EXPECT_EQ(ParseCommandLine({"check", "fw.mot"}).command, Command::kCheck);
+  EXPECT_EQ(ParseCommandLine({"check", "fw.mot"}).checkImage, "fw.mot");
+  EXPECT_EQ(ParseCommandLine({"ports"}).command, Command::kPorts);
+  EXPECT_TRUE(ParseCommandLine({"ports", "--names"}).portNamesOnly);
+  EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
+  EXPECT_EQ(ParseCommandLine({"P", "--help", "--bogus"}).command, Command::kHelp);
+  // After "--" a name that starts with a dash is an operand.
+  const CommandLine dashed = ParseCommandLine({"--", "-port", "-image.mot"});
+  EXPECT_EQ(dashed.command, Command::kUpdate);
+  EXPECT_EQ(dashed.update.port, "-port");
+}
+
+TEST(CommandLine, RefusedWithTheReason) {
+  struct Case {
+    Args args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{}, "PORT and IMAGE are needed"},
+      {{"P"}, "PORT and IMAGE are needed"},
+      {{"P", "I", "J"}, "PORT and IMAGE are needed"},
+      {{"--bogus", "P", "I"}, "unknown option --bogus"},
+      {{"-qx", "P", "I"}, "unknown option -x"},
+      {{"P", "I", "--log"}, "--log needs a PATH"},
+      {{"--log=", "P", "I"}, "--log needs a PATH"},
+      {{"check"}, "check takes one IMAGE"},
+      {{"ports", "extra"}, "ports takes no operand"},
+      {{"--names", "P", "I"}, "--names goes with ports"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.command, Command::kUsageError) << c.problem;
+    EXPECT_EQ(line.problem, c.problem);
+  }
+}
+
+TEST(CommandLine, EveryOptionTheHelpListsIsTaken) {
+  for (const OptionHelp& option : OptionTable()) {
+    std::string names = option.names;
+    for (std::size_t start = 0; start < names.size();) {
+      const std::size_t comma = names.find(", ", start);
+      const std::string name = names.substr(start, comma - start);
+      Args args = {name};
+      if (option.argument[0] != '\0') args.push_back("value");
+      args.insert(args.end(), {"ports"});
+      if (name != "--names") args.push_back("x");  // an update needs two operands
+      const CommandLine line = ParseCommandLine(args);
+      EXPECT_NE(line.problem.rfind("unknown option", 0), 0u) << name;
+      start = comma == std::string::npos ? names.size() : comma + 2;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// On a terminal the status line stays last: a line written by another thread
+// (the trace, a report) wipes it, goes above it, and the status comes back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console_output.h"
+#include "log_trace.h"
+
+namespace {
+
+std::string Read(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
+  return text;
+}
+
+TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  {
+    ConsoleOutput console(out, err, true, 20);
+    console.ShowStatus("50% 641/1282 lines  00:20");  // cut to the width, less one column
+    console.ShowStatus("51%");
+    console.Line(err, "trace");
+    console.EndStatus();
+    console.Line(out, "result");
+  }
+  EXPECT_EQ(Read(out),
+            "\r50% 641/1282 lines "       // 19 columns
+            "\r51%                \r51%"  // the longer line wiped
+            "\r   \r"                     // wiped for the trace
+            "\r51%"                       // and back
+            "\n"                          // ended: it stays
+            "result\n");
+  EXPECT_EQ(Read(err), "trace\n");
+  std::fclose(out);
+  std::fclose(err);
+}
+
+TEST(ConsoleOutput, OffATerminalThereIsNoStatusLine) {
+  std::FILE* out = std::tmpfile();
+  ConsoleOutput console(out, out, false, 0);
+  console.ShowStatus("50%");
+  console.Line(out, "a line");
+  console.EndStatus();
+  EXPECT_EQ(Read(out), "a line\n");
+  std::fclose(out);
+}
+
+TEST(LogTrace, EntriesInTheLogsWords) {
+  struct Case {
+    std::u16string entry;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {u"****[SEND_DATA]****\n", {"****[SEND_DATA]****"}},
+      {u"at\r", {"at\\r"}},  // the command's CR shows
+      {u"OK\r\n", {"OK"}},   // the device's line end ends the line
+      {u".", {"."}},         // an entry always ends its line
+      {u"Sect Erase\r\nSect Write\r\n.", {"Sect Erase", "Sect Write", "."}},
+      {u"\r\n", {""}},
+      {u"a\x07"
+       u"b\x7f",
+       {"a\\x07b\\x7F"}},
+      {u"\u00b5s", {"\xc2\xb5s"}},  // a byte of the code page comes through as text
+      {u"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TraceLines(c.entry), c.lines);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Every way an update ends has a text in English and the Windows program's
+// Japanese beside it, an exit status in the table, and the order the
+// operator's language asks for.
+#include "outcomes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "exit_codes.h"
+#include "messages.h"
+#include "text.h"
+#include "ui_language.h"
+
+namespace {
+
+bool InExitTable(int status) {
+  for (const ExitStatusRow& row : ExitStatusTable()) {
+    if (row.status == status) return true;
+  }
+  return false;
+}
+
+TEST(Outcomes, EveryResultWithAWindowsTextHasItsOwnRowCarryingThatText) {
+  std::set<Outcome> seen;
+  for (TransferResult result = -1; result <= 20; ++result) {
+    const Outcome outcome = OutcomeOfResult(result);
+    const char16_t* windows = ResultMessage(result);
+    if (windows == nullptr) {
+      EXPECT_EQ(outcome, Outcome::kUnknownResult) << result;
+      continue;
+    }
+    EXPECT_TRUE(seen.insert(outcome).second) << "two results share a row: " << result;
+    EXPECT_EQ(RowOf(outcome).japanese, windows) << result;
+    EXPECT_TRUE(InExitTable(ExitCodeForResult(result)) || result == TR_CANCELLED) << result;
+  }
+}
+
+TEST(Outcomes, EveryStartFailureIsToldApart) {
+  struct Case {
+    StartOutcome start;
+    long refusedLine;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {StartOutcome::kImageUnreadable, 0, Outcome::kImageUnreadable},
+      {StartOutcome::kImageRefused, 7, Outcome::kImageRefused},
+      {StartOutcome::kImageRefused, 0, Outcome::kImageEmpty},
+      {StartOutcome::kLogNotCreated, 0, Outcome::kLogNotCreated},
+      {StartOutcome::kPortNotOpened, 0, Outcome::kPortNotOpened},
+      {StartOutcome::kCommandRefused, 0, Outcome::kCommandRefused},
+      {StartOutcome::kCancelled, 0, Outcome::kStopped},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OutcomeOfStart(c.start, c.refusedLine), c.outcome) << static_cast<int>(c.start);
+    EXPECT_TRUE(InExitTable(ExitCodeForStart(c.start))) << static_cast<int>(c.start);
+  }
+  // The log's failure is its own, not "no MOT file chosen" as in the window.
+  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, false), "Cannot create the transfer log.");
+  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, true), "Cannot create the transfer log.");
+}
+
+TEST(Outcomes, TheResultLineInEitherOrder) {
+  EXPECT_EQ(ResultLine(Outcome::kSuccess, 0, false),
+            "Update complete; the device restarts. (更新が完了しました。再起動します。)");
+  EXPECT_EQ(ResultLine(Outcome::kSuccess, 0, true),
+            "更新が完了しました。再起動します。 (Update complete; the device restarts.)");
+  EXPECT_EQ(ResultLine(Outcome::kImageRefused, 42, false),
+            "The image is not valid: see line 42. (MOTファイルが不正です。42行目を確認してくださ"
+            "い。)");
+  EXPECT_EQ(ResultLine(Outcome::kUnknownResult, 8, false),
+            "Update failed with the unknown result 8.");
+  // The ideographic space of the erase text comes through.
+  EXPECT_NE(ResultLine(Outcome::kEraseTimeout, 0, false).find("処理\u3000タイムアウト"),
+            std::string::npos);
+}
+
+TEST(Outcomes, TheRefusedImagesTextIsTheWindowsProgramsWithTheLine) {
+  const std::u16string table = RowOf(Outcome::kImageRefused).japanese;
+  const std::size_t n = table.find(u'N');
+  ASSERT_NE(n, std::u16string::npos);
+  EXPECT_EQ(table.substr(0, n) + u"7" + table.substr(n + 1), ImageRefusedMessage(7));
+  EXPECT_EQ(RowOf(Outcome::kImageEmpty).japanese, ImageRefusedMessage(0));
+}
+
+TEST(Outcomes, EveryRowSaysWhatItMeansAndWhatToDo) {
+  for (const OutcomeRow& row : OutcomeTable()) {
+    EXPECT_GT(std::string(row.meaning).size(), 10u) << row.english;
+    EXPECT_GT(std::string(row.whatToDo).size(), 5u) << row.english;
+    EXPECT_TRUE(InExitTable(std::stoi(row.exitStatus))) << row.english;
+  }
+}
+
+TEST(Outcomes, JapaneseFirstUnderAJapaneseLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    bool japanese;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", true},
+      {nullptr, nullptr, "en_US.UTF-8", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "ja_JP.UTF-8", false},      // LC_ALL wins
+      {"", "ja_JP.eucJP", "en_GB", true},        // an empty one does not count
+      {nullptr, "en_US", "ja_JP.UTF-8", false},  // LC_MESSAGES before LANG
+      {"ja", nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JapaneseLocale(c.lcAll, c.lcMessages, c.lang), c.japanese)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(ExitStatuses, TheTableIsOrderedAndEachStatusOnce) {
+  int previous = -1;
+  for (const ExitStatusRow& row : ExitStatusTable()) {
+    EXPECT_GT(row.status, previous);
+    previous = row.status;
+  }
+}
+
+}  // namespace
