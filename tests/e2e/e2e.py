@@ -34,6 +34,7 @@ SUM_ERROR = "MOTデータ送信エラー [SUN ERROR]受信"
 ERROR = "MOTデータ送信エラー [ERROR]受信"
 DOWNLOAD_ERROR = "MOTデータ送信エラー [DOWNLOAD ERROR]受信"
 NO_SUCCESS_REPLY = "MOTデータ送信エラー DOWNLOAD SUCCESS受信不可"
+TIMEOUT = "MOTデータ送信エラー タイムアウト"
 ERASE_TIMEOUT = "MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"
 PORT_LOST = "MOTデータ送信エラー COMポート切断"
 CANCELLED = "MOTデータ送信エラー 中断されました"
@@ -133,6 +134,7 @@ class Case:
     # ports in the system's list (COM name: what its dosdevices link points at).
     wine_ports: Optional[Dict[str, str]] = None
     slow: bool = False
+    long: bool = False                  # waits out a bound of a minute or so
     timeout: int = 90                   # seconds; only to catch a hang
 
 
@@ -179,6 +181,21 @@ CASES = [
          log_has=["DOWNLOAD SUCCESS"]),
     Case("early_error_verdict", 14, ERROR, devsim=["--verify-ms", "0", "--download-error"],
          log_has=["DOWNLOAD ERROR"]),
+    # Devices that keep talking or stop listening: every wait has its bound.
+    # A device that prints status text for ever in place of an answer ends
+    # the update as a silent one would, within two minutes.
+    Case("babbling_at_a_line", 10, TIMEOUT, devsim=["--babble-at", "86"],
+         log_has=["[CHATTER LIMIT]", "[DEVICE SILENT]", "status: flash bank 0"],
+         long=True, timeout=150),
+    Case("babbling_for_the_verdict", 16, NO_SUCCESS_REPLY, devsim=["--babble-at", "verdict"],
+         log_has=["[END MOTDATA SEND]", "[VERDICT WAIT LIMIT]"], long=True, timeout=150),
+    # More status text than a reply buffer holds, then the verdict: found.
+    Case("status_before_verdict", 0, SUCCESS, devsim=["--status-before-verdict", "30"],
+         log="deleted", image_complete=True),
+    # The far end stops taking bytes: each stalled write counts as a send
+    # that got no answer, and the log says the port would not take them.
+    Case("far_end_stops_reading", 10, TIMEOUT, devsim=["--stop-reading-at", "40"],
+         log_has=["[PORT NOT WRITABLE]"], long=True, timeout=120),
     Case("pulled_cable", 19, PORT_LOST, devsim=["--hangup-at", "600"],
          log_has=["[PORT LOST]"], device_ends_itself=True),
     Case("ctrl_c", 130, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",

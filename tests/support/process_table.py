@@ -58,9 +58,18 @@ def wrong_checksum(line: str) -> str:
     return line[:-2] + "%02X" % ((int(line[-2:], 16) + 1) & 0xFF)
 
 
+def speed_of(row) -> str:
+    """slow: minutes of real time, run only on request; long: about a minute
+    or more, run by the plain build but not again by the sanitizer builds,
+    where the time is the protocol's and not the program's; fast: the rest."""
+    if row.slow:
+        return "slow"
+    return "long" if getattr(row, "long", False) else "fast"
+
+
 def table_main(doc: str, rows: Sequence, row_word: str, seconds_of: Callable,
                run: Callable) -> int:
-    """--list prints each row: name, slow or fast, and a ctest time-out;
+    """--list prints each row: name, its speed, and a ctest time-out;
     --<row_word> NAME runs that row with --cli, --devsim, --sample, --work."""
     parser = argparse.ArgumentParser(description=doc,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -73,7 +82,7 @@ def table_main(doc: str, rows: Sequence, row_word: str, seconds_of: Callable,
     args = parser.parse_args()
     if args.list:
         for row in rows:
-            print(row.name, "slow" if row.slow else "fast", seconds_of(row) + 2 * SETTLE_SECONDS)
+            print(row.name, speed_of(row), seconds_of(row) + 2 * SETTLE_SECONDS)
         return 0
     chosen = [row for row in rows if row.name == args.row]
     if not chosen or not (args.cli and args.devsim and args.sample and args.work):

@@ -71,6 +71,7 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
               const DeviceLoopSettings& settings,
               const std::function<void(const std::string&)>& report) {
   bool hostPresent = false;
+  bool holdingHostOutput = false;
   std::array<std::uint8_t, kReadChunk> buffer{};
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
 
@@ -89,6 +90,7 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
     const bool updated = loader.EnteredDownload();
     loader.HostClosed();
     wire.Clear();
+    if (holdingHostOutput) holdingHostOutput = !line.HoldHostOutput(false);
     line.RestoreCookedState();
     report("host closed the line");
     return settings.once && updated;
@@ -116,6 +118,10 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
       wire.ToHost(loader.TakeOutput(), arrival.arrives);
     }
     runTimersUntil(now);
+    if (loader.StopReadingRequested() && !holdingHostOutput) {
+      holdingHostOutput = line.HoldHostOutput(true);
+      report(holdingHostOutput ? "host's output held back" : "host's output cannot be held");
+    }
     if (loader.HangupRequested()) {
       line.Hangup();
       report("line dropped");

@@ -31,6 +31,9 @@ std::string Burst() {
   return burst;
 }
 
+// A loader's progress report: no answer token and no "." in it.
+constexpr char kStatusLine[] = "status: flash bank 0 verified, 512 pages, crc 3a7f\r\n";
+
 // A line disturbed by noise: a zero byte first, then bytes of every value
 // but the acknowledgement. Deterministic, so a case always sees the same.
 std::string Noise() {
@@ -75,6 +78,7 @@ void Loader::TakeLine(const std::string& line, TimePoint now) {
   switch (state_) {
     case State::kSilent:
     case State::kVerifying:
+    case State::kBabbling:
       return;
     case State::kIdle:
     case State::kFinished:
@@ -112,6 +116,7 @@ void Loader::Command(const std::string& line) {
     countMismatch_ = false;
     if (!received_.Begin()) Event("the received image file cannot be written");
     Event("download mode");
+    if (settings_.stopReadingLine == 1) StopReading();
   } else if (line == "!!reset") {
     if (settings_.ignoreReset) {
       Event("reset ignored");
@@ -151,6 +156,11 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
   if (k == settings_.silentLine) {
     state_ = State::kSilent;
     Event(where + ": the device falls silent");
+    return;
+  }
+  if (k == settings_.babbleLine) {
+    Event(where + ": the device babbles");
+    StartBabbling(now);
     return;
   }
   if (k == settings_.hangupLine) {
@@ -198,6 +208,10 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
     if (k == settings_.doubleAckLine && firstTime) output_ += kAck;
   }
 
+  // Line K is never read: the host's writes are held back from the moment
+  // the line before it is answered.
+  if (k + 1 == settings_.stopReadingLine) StopReading();
+
   if (check.fault == RecordFault::kNone && check.record.kind == RecordKind::kTermination) {
     state_ = State::kVerifying;
     timer_ = now + settings_.verifyTime;
@@ -205,9 +219,21 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
   }
 }
 
+void Loader::StopReading() {
+  stopReading_ = true;
+  Event("the device stops reading");
+}
+
+void Loader::StartBabbling(TimePoint now) {
+  state_ = State::kBabbling;
+  output_ += kStatusLine;
+  timer_ = now + settings_.babbleInterval;
+}
+
 void Loader::GiveVerdict() {
   downloaded_ = true;
   state_ = State::kFinished;
+  for (std::int32_t n = 0; n < settings_.statusLinesBeforeVerdict; ++n) output_ += kStatusLine;
   switch (settings_.verdict) {
     case VerdictMode::kNone:
       Event("verdict withheld");
@@ -244,8 +270,13 @@ void Loader::Tick(TimePoint now) {
       ImageLine(line, now);
     }
     heldLines_.clear();
+  } else if (state_ == State::kVerifying && settings_.babbleInsteadOfVerdict) {
+    Event("status text instead of a verdict");
+    StartBabbling(now);
   } else if (state_ == State::kVerifying) {
     GiveVerdict();
+  } else if (state_ == State::kBabbling) {
+    StartBabbling(now);
   }
 }
 
@@ -265,4 +296,5 @@ void Loader::HostClosed() {
   Restart();
   output_.clear();
   enteredDownload_ = false;
+  stopReading_ = false;
 }

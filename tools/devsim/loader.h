@@ -34,11 +34,15 @@ class Loader {
   void HostClosed();
   // The device wants its line dropped (the pulled cable).
   bool HangupRequested() const { return hangup_; }
+  // The device wants the host's bytes held back from now on.
+  bool StopReadingRequested() const { return stopReading_; }
   // The device has been in download mode since the host opened the line.
   bool EnteredDownload() const { return enteredDownload_; }
 
  private:
-  enum class State { kIdle, kReady, kErasing, kWriting, kVerifying, kFinished, kSilent };
+  enum class State {
+    kIdle, kReady, kErasing, kWriting, kVerifying, kFinished, kSilent, kBabbling
+  };
 
   void Restart();
   void TakeLine(const std::string& line, TimePoint now);
@@ -46,6 +50,8 @@ class Loader {
   void ImageLine(const std::string& line, TimePoint now);
   void StartErasing(TimePoint now);
   void GiveVerdict();
+  void StartBabbling(TimePoint now);
+  void StopReading();
   void Event(const std::string& text);
   void Detail(const std::string& text);
 
@@ -69,4 +75,5 @@ class Loader {
   bool downloaded_ = false;  // the verdict time has come since the last restart
   bool enteredDownload_ = false;
   bool hangup_ = false;
+  bool stopReading_ = false;
 };

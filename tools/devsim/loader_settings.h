@@ -38,4 +38,16 @@ struct LoaderSettings {
   std::int32_t hangupLine = 0;    // the line drops: the cable is pulled
   std::int32_t burstLine = 0;     // more than 255 bytes of chatter before the "."
   std::int32_t noiseLine = 0;     // zero bytes and binary noise before the "."
+  // From this line on the device prints status text and answers nothing.
+  std::int32_t babbleLine = 0;
+  // The device reads nothing from this line on: the host's writes stall, as
+  // behind a far end that holds its flow control off.
+  std::int32_t stopReadingLine = 0;
+
+  // Status text in place of the verdict, for ever.
+  bool babbleInsteadOfVerdict = false;
+  // Status lines printed at once before the verdict.
+  std::int32_t statusLinesBeforeVerdict = 0;
+  // How often a babbling device prints a status line.
+  std::chrono::milliseconds babbleInterval{500};
 };

@@ -77,6 +77,13 @@ line):
                          and end
   --burst-at K           send more than 255 bytes of chatter before the "."
   --noise-at K           send a zero byte and binary noise before the "."
+  --babble-at K|verdict  from line K on (or in place of the verdict) print a
+                         status line every 500 ms and answer nothing
+  --stop-reading-at K    read nothing from line K on: once line K-1 is
+                         answered the host's writes stall, as behind a far
+                         end whose flow control is off
+  --status-before-verdict N
+                         print N status lines just before the verdict
 
 Every image line is checked as an S-record: a good one is answered ".", one
 with a wrong checksum "SUM ERROR", one that is not a record at all "." but
@@ -169,6 +176,16 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
       {"--hangup-at", lineNumber(loader.hangupLine)},
       {"--burst-at", lineNumber(loader.burstLine)},
       {"--noise-at", lineNumber(loader.noiseLine)},
+      {"--babble-at",
+       [&](const std::string& value) {
+         if (value == "verdict") {
+           loader.babbleInsteadOfVerdict = true;
+           return true;
+         }
+         return lineNumber(loader.babbleLine)(value);
+       }},
+      {"--stop-reading-at", lineNumber(loader.stopReadingLine)},
+      {"--status-before-verdict", lineNumber(loader.statusLinesBeforeVerdict)},
   };
   const std::map<std::string, std::function<void()>> flags = {
       {"--once", [&] { options.once = true; }},

@@ -71,6 +71,14 @@ bool PtyLine::RestoreCookedState() {
   return tcsetattr(master_.Get(), TCSANOW, &cooked) == 0;
 }
 
+bool PtyLine::HoldHostOutput(bool hold) {
+  // The stopped state belongs to the slave's side and outlives this brief
+  // opening; holding the slave open would hide the host's closing.
+  UniqueFd slave(open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!slave.Valid()) return false;
+  return tcflow(slave.Get(), hold ? TCOOFF : TCOON) == 0;
+}
+
 SymlinkGuard::~SymlinkGuard() {
   if (link_.empty()) return;
   // Only a link that still points at our slave is ours to take away.

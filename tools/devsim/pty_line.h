@@ -22,6 +22,9 @@ class PtyLine {
   // Puts the line back as a serial line is before any program sets it up:
   // echo, CR/NL translation, line editing, 9600 baud.
   bool RestoreCookedState();
+  // Holds the host's output back (its writes stall, as behind a far end
+  // whose flow control is off) or lets it go again.
+  bool HoldHostOutput(bool hold);
   // Drops the line: the slave is gone for the host (the cable is pulled).
   void Hangup() { master_.Reset(); }
 
