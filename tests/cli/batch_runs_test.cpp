@@ -188,7 +188,7 @@ TEST(BatchRuns, RowsShowProgressThenTheResult) {
   DeviceRun run;
   run.port = "COM3";
   run.snapshot = Snapshot(UpdatePhase::kSending, 641);
-  EXPECT_EQ(RowText(run, 6, true).substr(0, 40), "COM3    [##########----------] 50% 641/");
+  EXPECT_EQ(RowText(run, 6, true).substr(0, 39), "COM3    [##########----------] 50% 641/");
   run = Ended("COM3", 13, "SUM ERROR");
   EXPECT_EQ(RowText(run, 6, true), "COM3    FAILED   01:04  SUM ERROR");
 }
