@@ -47,6 +47,10 @@ constexpr std::chrono::milliseconds kRedrawPeriod{100};
 // and only this way where inotify cannot watch.
 constexpr std::chrono::milliseconds kRescanPeriod{1000};
 constexpr std::chrono::milliseconds kPollRescanPeriod{200};
+// A new port is taken once it has been there this long: udev gives a new
+// node its group and mode within it, and a name that comes and goes at once
+// (a link made under a temporary name, then renamed) is no port.
+constexpr std::chrono::milliseconds kPortSettleTime{250};
 constexpr std::size_t kLongestProgressLine = 64 * 1024;
 constexpr int kChildPipeFd = 3;
 constexpr const char* kDefaultLogDir = "lintor-logs";
@@ -148,6 +152,7 @@ class Supervisor {
   // Station.
   std::vector<std::string> patterns_;
   std::set<std::string> handled_;  // ports present whose appearance has had its update
+  std::map<std::string, Clock::time_point> appeared_;  // new ports settling
   int inotify_ = -1;
   Clock::time_point lastScan_{};
 };
@@ -532,6 +537,9 @@ void Supervisor::TakeWatchEvents() {
         for (auto it = handled_.begin(); it != handled_.end();) {
           it = fs::path(*it).filename() == name ? handled_.erase(it) : std::next(it);
         }
+        for (auto it = appeared_.begin(); it != appeared_.end();) {
+          it = fs::path(it->first).filename() == name ? appeared_.erase(it) : std::next(it);
+        }
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
@@ -555,14 +563,20 @@ void Supervisor::Rescan() {
   for (auto it = handled_.begin(); it != handled_.end();) {
     it = present.count(*it) == 0 ? handled_.erase(it) : std::next(it);
   }
+  for (auto it = appeared_.begin(); it != appeared_.end();) {
+    it = present.count(it->first) == 0 ? appeared_.erase(it) : std::next(it);
+  }
   if (stopping_) return;
   for (const std::string& port : present) {
     if (handled_.count(port) != 0) continue;
+    const auto first = appeared_.emplace(port, lastScan_).first;
+    if (lastScan_ - first->second < kPortSettleTime) continue;
     // Plugged in again while the last update of it still runs: its turn
     // comes when that one has ended.
     const auto row = rowOfPort_.find(port);
     if (row != rowOfPort_.end() && !runs_[row->second].finished) continue;
     handled_.insert(port);
+    appeared_.erase(port);
     Start(port);
   }
 }
@@ -616,7 +630,7 @@ int Supervisor::Run() {
     Reap();
     if (station_ && !stopping_) {
       const auto period = inotify_ >= 0 ? kRescanPeriod : kPollRescanPeriod;
-      if (rescan || Clock::now() - lastScan_ >= period) Rescan();
+      if (rescan || !appeared_.empty() || Clock::now() - lastScan_ >= period) Rescan();
     }
     Show(false);
   }
