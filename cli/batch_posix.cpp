@@ -250,8 +250,9 @@ void Supervisor::Start(const std::string& port) {
   const std::size_t index = runs_.size();
 
   // Everything the new process needs is made before it exists.
-  const std::string portArgument =
-      port.find('/') != std::string::npos && port[0] != '/' ? AbsolutePath(port).u8string() : port;
+  // The update runs in its own folder: a port named relative to ours is
+  // given whole.
+  const std::string portArgument = port[0] != '/' ? AbsolutePath(port).u8string() : port;
   std::vector<std::string> arguments = {self_, "-q", "--progress-fd",
                                         std::to_string(kChildPipeFd)};
   if (options_.update.sendAsIs) arguments.push_back("--send-as-is");

@@ -51,12 +51,13 @@ class Row:
     signals: List[str] = dataclasses.field(default_factory=list)  # to lintor-cli, all erasing
     kill_update_of: Optional[int] = None  # that device's update process gets SIGKILL
     run: str = "batch"          # or a station scenario
+    relative_ports: bool = False  # the ports named relative to the current folder
     timeout: int = 60
     slow: bool = False
 
 
 ROWS = [
-    Row("all_succeed", 0, [[], [], []], [0, 0, 0], image="whole"),
+    Row("all_succeed", 0, [[], [], []], [0, 0, 0], image="whole", relative_ports=True),
     Row("one_sum_error", 5, [[], ["--sum-error-at", "5"], []], [0, 13, 0],
         log_has={1: "SUM ERROR"}),
     Row("one_cable_pulled", 5, [["--hangup-at", "100"], [], []], [19, 0, 0],
@@ -185,8 +186,9 @@ def run_batch(row: Row, args, work: str) -> None:
     ports = []
     try:
         for index, options in enumerate(row.devices):
-            ports.append(os.path.join(work, "tty%d" % index))
-            devices.start(ports[-1], options)
+            devices.start(os.path.join(work, "tty%d" % index), options)
+            ports.append("tty%d" % index if row.relative_ports else
+                         os.path.join(work, "tty%d" % index))
         command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
         out_path = os.path.join(work, "cli.out")
         with open(out_path, "w") as out:
@@ -197,7 +199,7 @@ def run_batch(row: Row, args, work: str) -> None:
                 wait_until(lambda: all(devices.said(i, "erasing") for i in holding)
                            or cli.poll() is not None, row.timeout, "the devices erasing")
             if row.kill_update_of is not None:
-                victim = ports[row.kill_update_of]
+                victim = os.path.join(work, "tty%d" % row.kill_update_of)
                 pids = [pid for pid, line in update_processes(cli.pid).items() if victim in line]
                 if len(pids) != 1:
                     raise Failure("no single update process for %s: %s" %
