@@ -91,7 +91,8 @@ def station_latency(cli: str, devsim: str, work: str, image: str, rounds: int,
         for i in range(rounds):
             hidden = os.path.join(work, "line%d" % i)
             device_out = os.path.join(work, "devsim%d.out" % i)
-            device = _devsim(devsim, hidden, device_out, devsim_options)
+            # --verbose: devsim tells each command it hears, "at" among them.
+            device = _devsim(devsim, hidden, device_out, devsim_options + ["--verbose"])
             try:
                 target = os.readlink(hidden)
                 appeared = time.monotonic()

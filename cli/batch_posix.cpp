@@ -105,7 +105,9 @@ struct Child {
 class Supervisor {
  public:
   Supervisor(const BatchOptions& options, bool station)
-      : options_(options), station_(station), terminal_(StdoutIsTerminal() && !options.update.quiet),
+      : options_(options),
+        station_(station),
+        terminal_(StdoutIsTerminal() && !options.update.quiet),
         screen_(stdout, TerminalColumns()) {}
 
   int Run();
@@ -207,7 +209,8 @@ bool Supervisor::Prepare() {
     return false;
   }
   if (options_.reportPath) {
-    report_ = std::fopen(options_.reportPath->c_str(), "w");
+    // Not inherited by the updates ("e": closed on exec).
+    report_ = std::fopen(options_.reportPath->c_str(), "we");
     if (report_ == nullptr) {
       std::fprintf(stderr, "lintor-cli: cannot write the report %s: %s\n",
                    options_.reportPath->c_str(), std::strerror(errno));

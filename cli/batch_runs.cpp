@@ -150,7 +150,8 @@ std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
   };
   return "{\"port\": " + JsonString(run.port) +
          ", \"adapter_serial\": " + orNull(run.adapterSerial) +
-         ", \"image\": " + JsonString(imagePath) + ", \"image_sha256\": " + JsonString(imageSha256) +
+         ", \"image\": " + JsonString(imagePath) +
+         ", \"image_sha256\": " + JsonString(imageSha256) +
          ", \"started\": " + JsonString(IsoUtc(run.started)) +
          ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
          ", \"result_code\": " + std::to_string(run.status) +

@@ -63,7 +63,9 @@ std::pair<std::string, std::string> SplitFirst(const std::string& line) {
 
 }  // namespace
 
-std::string HelloLine() { return std::string(kMagic) + " " + std::to_string(kProgressLinesVersion); }
+std::string HelloLine() {
+  return std::string(kMagic) + " " + std::to_string(kProgressLinesVersion);
+}
 
 std::string PhaseLine(const UpdateSnapshot& s) {
   return std::string("phase ") + PhaseName(s.phase) + " " + std::to_string(s.step) + " " +

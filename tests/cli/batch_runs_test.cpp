@@ -109,7 +109,8 @@ TEST(ProgressLines, TheWriterNamesTheFormatThenSendsOnlyChanges) {
   snapshot.linesSent = 11;
   writer.Progress(snapshot);
   writer.Result(0, "Update complete; the device restarts.");
-  EXPECT_EQ(pipe.Take(), PhaseLine(snapshot) + "\nresult 0 Update complete; the device restarts.\n");
+  EXPECT_EQ(pipe.Take(),
+            PhaseLine(snapshot) + "\nresult 0 Update complete; the device restarts.\n");
 }
 
 TEST(RowScreen, RewritesOnlyTheRowsThatChanged) {

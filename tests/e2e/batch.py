@@ -143,6 +143,22 @@ def update_processes(supervisor: int) -> Dict[int, str]:
     return found
 
 
+def updates_running(work: str) -> List[str]:
+    """Update processes of this row's devices still alive, by command line."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                line = f.read().decode("utf-8", "replace").replace("\0", " ")
+        except OSError:
+            continue
+        if "--progress-fd" in line and work in line:
+            found.append("%s: %s" % (entry, line))
+    return found
+
+
 def read_report(path: str) -> List[dict]:
     records = []
     for line in read_text(path).splitlines():
@@ -216,8 +232,7 @@ def run_batch(row: Row, args, work: str) -> None:
         output = read_text(out_path)
         sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
         # No update process outlives its supervisor.
-        time.sleep(0.2)
-        orphans = [pid for pid in update_processes(cli.pid)]
+        orphans = updates_running(work)
         if orphans:
             raise Failure("update processes left running: %s" % orphans)
     finally:
