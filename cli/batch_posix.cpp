@@ -422,8 +422,13 @@ void Supervisor::Finish(Child& child) {
     } else {
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitUnknownResult;
       if (run.status == 0) run.status = kExitUnknownResult;  // success is never assumed
-      run.resultText = "the update's process ended with status " + std::to_string(run.status) +
-                       " before it told its result";
+      if (forwarded_ != 0 && run.status == kExitSignalBase + forwarded_) {
+        // The second stop ends an update at once, with what its log held.
+        run.resultText = "Update stopped at once.";
+      } else {
+        run.resultText = "the update's process ended with status " +
+                         std::to_string(run.status) + " before it told its result";
+      }
     }
   }
   const fs::path log = fs::u8path(run.folder) / kLogFileName;
