@@ -108,6 +108,7 @@ class Supervisor {
       : options_(options),
         station_(station),
         terminal_(StdoutIsTerminal() && !options.update.quiet),
+        screenRows_(TerminalRows()),
         screen_(stdout, TerminalColumns()) {}
 
   int Run();
@@ -135,6 +136,7 @@ class Supervisor {
   const BatchOptions& options_;
   bool station_;
   bool terminal_;
+  int screenRows_;  // 0: not known
   RowScreen screen_;
   std::string self_;
   std::string image_;  // absolute
@@ -484,6 +486,13 @@ void Supervisor::Show(bool force) {
   std::vector<std::string> rows;
   for (const std::size_t i : shown) rows.push_back(RowText(runs_[i], portWidth, true));
   if (station_) rows.push_back(Tally());
+  // Rows the terminal cannot hold at once could not be gone back to: a line
+  // per change from here on instead.
+  if (screenRows_ > 0 && rows.size() >= static_cast<std::size_t>(screenRows_)) {
+    terminal_ = false;
+    Say("lintor-cli: more devices than the terminal has lines; a line per change from here on");
+    return;
+  }
   screen_.Show(rows);
 }
 

@@ -16,6 +16,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 bool StdoutIsTerminal();
 // The terminal's width in columns; 0 when it cannot be told.
 int TerminalColumns();
+// The terminal's height in lines; 0 when it cannot be told.
+int TerminalRows();
 
 // While it lives, the terminal shows UTF-8 output as text.
 class Utf8Console {
