@@ -1,23 +1,12 @@
-// Many devices at once on Linux: each device's update is this same program
-// in a process of its own (the engine keeps one update record per process),
-// started in the device's log folder with a pipe for its progress lines.
-// The supervisor is one thread around poll(): the pipes, the signals through
-// a pipe of their own, and for a station the /dev folder through inotify.
-#include <errno.h>
-#include <fcntl.h>
-#include <glob.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The supervisor of many updates, the same on every platform: it checks the
+// image once, starts each device's update as a process of its own (this
+// program again, in the device's log folder, telling its progress in
+// progress lines), shows them, passes the operator's stops on, writes the
+// report and the summary. A station also watches the ports come and go.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -36,6 +25,7 @@
 #include "stdio_file.h"
 #include "text.h"
 #include "update_context.h"
+#include "update_processes.h"
 
 namespace {
 
@@ -43,49 +33,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kRedrawPeriod{100};
-// A station looks at its folders this often besides what inotify tells,
-// and only this way where inotify cannot watch.
-constexpr std::chrono::milliseconds kRescanPeriod{1000};
-constexpr std::chrono::milliseconds kPollRescanPeriod{200};
 // A new port is taken once it has been there this long: udev gives a new
 // node its group and mode within it, and a name that comes and goes at once
 // (a link made under a temporary name, then renamed) is no port.
 constexpr std::chrono::milliseconds kPortSettleTime{250};
-constexpr std::size_t kLongestProgressLine = 64 * 1024;
-constexpr int kChildPipeFd = 3;
 constexpr const char* kDefaultLogDir = "lintor-logs";
-const char* const kDefaultPatterns[] = {"/dev/ttyUSB*", "/dev/ttyACM*"};
-
-int gSignalPipe[2] = {-1, -1};
-
-void OnSignal(int signal) {
-  const int saved = errno;
-  const unsigned char byte = static_cast<unsigned char>(signal);
-  // A full pipe already holds enough to wake the loop.
-  (void)!write(gSignalPipe[1], &byte, 1);
-  errno = saved;
-}
-
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-bool InstallSignalPipe() {
-  if (pipe2(gSignalPipe, O_CLOEXEC) != 0) return false;
-  SetNonBlocking(gSignalPipe[0]);
-  SetNonBlocking(gSignalPipe[1]);
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaction(signal, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  return true;
-}
-
-std::string SelfPath() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.string();
-}
 
 fs::path AbsolutePath(const std::string& path) {
   std::error_code error;
@@ -93,14 +45,12 @@ fs::path AbsolutePath(const std::string& path) {
   return error ? fs::u8path(path) : absolute;
 }
 
-struct Child {
-  std::size_t run;  // index into the runs
-  pid_t pid = -1;
-  int fd = -1;  // the read end of its progress pipe; -1 once it ended
-  std::string buffer;
-  bool reaped = false;
-  int waitStatus = 0;
-};
+// A port as the update in another folder must be given it: a path relative
+// to ours is given whole; a COM name stays as it is.
+std::string PortForUpdate(const std::string& port) {
+  if (port.rfind("COM", 0) == 0 || port.rfind("\\\\.\\", 0) == 0) return port;
+  return fs::u8path(port).is_absolute() ? port : AbsolutePath(port).u8string();
+}
 
 class Supervisor {
  public:
@@ -109,7 +59,8 @@ class Supervisor {
         station_(station),
         terminal_(StdoutIsTerminal() && !options.update.quiet),
         screenRows_(TerminalRows()),
-        screen_(stdout, TerminalColumns()) {}
+        screen_(stdout, TerminalColumns()),
+        processes_(UpdateProcesses::Create()) {}
 
   int Run();
 
@@ -118,19 +69,15 @@ class Supervisor {
   bool CheckImage();
   std::string FolderFor(const std::string& port);
   void Start(const std::string& port);
-  void ReadFrom(Child& child);
   void Handle(DeviceRun& run, const std::string& line);
-  void Reap();
-  void Finish(Child& child);
+  void Finish(std::size_t index, const ProcessEnd& end);
   void OnSignal(int signal);
   void Forward(int signal);
   std::size_t Running() const;
   void Show(bool force);
   void Say(const std::string& text);
   std::string Tally() const;
-  // Station.
-  void Watch();
-  void TakeWatchEvents();
+  void PortsGone(const std::vector<std::string>& names);
   void Rescan();
 
   const BatchOptions& options_;
@@ -138,26 +85,23 @@ class Supervisor {
   bool terminal_;
   int screenRows_;  // 0: not known
   RowScreen screen_;
-  std::string self_;
+  std::unique_ptr<UpdateProcesses> processes_;
   std::string image_;  // absolute
   std::string imageSha256_;
   fs::path logDir_;
   std::FILE* report_ = nullptr;
   std::vector<DeviceRun> runs_;
-  std::vector<Child> children_;
   std::vector<UpdatePhase> lastSaid_;  // off a terminal: the phase last told per run
   std::vector<std::int32_t> lastSaidLine_;
   std::map<std::string, std::size_t> rowOfPort_;  // station: the latest run of each port
   std::vector<std::string> rowOrder_;
-  std::set<std::string> folders_;  // taken by this session's runs
   Clock::time_point lastShown_{};
-  int forwarded_ = 0;   // the signal passed to the updates, once one was
+  int forwarded_ = 0;      // the signal passed to the updates, once one was
   bool stopping_ = false;  // station: no new updates
   // Station.
   std::vector<std::string> patterns_;
   std::set<std::string> handled_;  // ports present whose appearance has had its update
   std::map<std::string, Clock::time_point> appeared_;  // new ports settling
-  int inotify_ = -1;
   Clock::time_point lastScan_{};
 };
 
@@ -188,9 +132,9 @@ bool Supervisor::CheckImage() {
 }
 
 bool Supervisor::Prepare() {
-  self_ = SelfPath();
-  if (self_.empty()) {
-    std::fputs("lintor-cli: cannot find this program's own file to start the updates\n", stderr);
+  const std::string problem = processes_->Prepare();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "lintor-cli: %s\n", problem.c_str());
     return false;
   }
   image_ = AbsolutePath(options_.update.image).u8string();
@@ -211,17 +155,12 @@ bool Supervisor::Prepare() {
     return false;
   }
   if (options_.reportPath) {
-    // Not inherited by the updates ("e": closed on exec).
-    report_ = std::fopen(options_.reportPath->c_str(), "we");
+    report_ = processes_->OpenReport(*options_.reportPath);
     if (report_ == nullptr) {
-      std::fprintf(stderr, "lintor-cli: cannot write the report %s: %s\n",
-                   options_.reportPath->c_str(), std::strerror(errno));
+      std::fprintf(stderr, "lintor-cli: cannot write the report %s\n",
+                   options_.reportPath->c_str());
       return false;
     }
-  }
-  if (!InstallSignalPipe()) {
-    std::fprintf(stderr, "lintor-cli: cannot make a pipe: %s\n", std::strerror(errno));
-    return false;
   }
   return true;
 }
@@ -254,82 +193,23 @@ void Supervisor::Start(const std::string& port) {
   run.startedSteady = Clock::now();
   const std::size_t index = runs_.size();
 
-  // Everything the new process needs is made before it exists.
-  // The update runs in its own folder: a port named relative to ours is
-  // given whole.
-  const std::string portArgument = port[0] != '/' ? AbsolutePath(port).u8string() : port;
-  std::vector<std::string> arguments = {self_, "-q", "--progress-fd",
-                                        std::to_string(kChildPipeFd)};
+  std::vector<std::string> arguments;
   if (options_.update.sendAsIs) arguments.push_back("--send-as-is");
   if (options_.update.keepLog) arguments.push_back("--keep-log");
-  arguments.insert(arguments.end(), {"--", portArgument, image_});
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  arguments.insert(arguments.end(), {"--", PortForUpdate(port), image_});
+  std::string problem;
+  if (!processes_->Start(index, arguments, run.folder, problem)) {
     run.finished = true;
     run.status = kExitTransferBase;
-    run.resultText = std::string("the update could not be started: ") + std::strerror(errno);
+    run.resultText = "the update could not be started: " + problem;
     run.ended = std::chrono::system_clock::now();
     run.endedSteady = Clock::now();
-    runs_.push_back(std::move(run));
-    lastSaid_.push_back(UpdatePhase::kIdle);
-    lastSaidLine_.push_back(0);
-    return;
   }
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Its own process group: the terminal's Ctrl-C reaches the supervisor
-    // only, which decides what the updates are told. It ends with its
-    // supervisor, should that be killed outright.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(kExitSignalBase + SIGTERM);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE}) {
-      ::signal(signal, SIG_DFL);
-    }
-    if (chdir(run.folder.c_str()) != 0) _exit(kExitFilesNotPrepared);
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-    }
-    if (fds[1] == kChildPipeFd) {
-      fcntl(kChildPipeFd, F_SETFD, 0);
-    } else {
-      dup2(fds[1], kChildPipeFd);
-    }
-    execv(self_.c_str(), argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  Child child;
-  child.run = index;
-  if (pid < 0) {
-    close(fds[0]);
-    run.finished = true;
-    run.status = kExitTransferBase;
-    run.resultText = std::string("the update could not be started: ") + std::strerror(errno);
-    run.ended = std::chrono::system_clock::now();
-    run.endedSteady = Clock::now();
-  } else {
-    SetNonBlocking(fds[0]);
-    child.pid = pid;
-    child.fd = fds[0];
-  }
-  // Asked after the start, so the device's update does not wait for sysfs.
+  // Asked after the start, so the device's update does not wait for it.
   run.adapterSerial = AdapterSerialNumber(port, SystemRoots::FromEnvironment());
   runs_.push_back(std::move(run));
   lastSaid_.push_back(UpdatePhase::kEnded);
   lastSaidLine_.push_back(0);
-  if (pid > 0) children_.push_back(std::move(child));
   if (station_) {
     if (rowOfPort_.find(port) == rowOfPort_.end()) rowOrder_.push_back(port);
     rowOfPort_[port] = index;
@@ -375,55 +255,20 @@ void Supervisor::Handle(DeviceRun& run, const std::string& line) {
   }
 }
 
-void Supervisor::ReadFrom(Child& child) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(child.fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (got <= 0) {
-      close(child.fd);
-      child.fd = -1;
-      return;
-    }
-    child.buffer.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = child.buffer.find('\n')) != std::string::npos;) {
-      Handle(runs_[child.run], child.buffer.substr(0, end));
-      child.buffer.erase(0, end + 1);
-    }
-    // A process that writes no line ends is not followed into the memory's end.
-    if (child.buffer.size() > kLongestProgressLine) child.buffer.clear();
-  }
-}
-
-void Supervisor::Reap() {
-  for (Child& child : children_) {
-    if (child.reaped) continue;
-    int status = 0;
-    const pid_t got = waitpid(child.pid, &status, WNOHANG);
-    if (got == child.pid) {
-      child.reaped = true;
-      child.waitStatus = status;
-    }
-  }
-}
-
-void Supervisor::Finish(Child& child) {
-  DeviceRun& run = runs_[child.run];
+void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
+  DeviceRun& run = runs_[index];
   run.finished = true;
   run.ended = std::chrono::system_clock::now();
   run.endedSteady = Clock::now();
-  const int status = child.waitStatus;
   if (!run.resultReported) {
     // It ended without telling how: killed, crashed, or stopped at once by
     // a second signal.
-    if (WIFSIGNALED(status)) {
-      run.status = kExitSignalBase + WTERMSIG(status);
-      run.resultText = "the update's process was ended by signal " +
-                       std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    if (end.bySignal) {
+      run.status = kExitSignalBase + end.value;
+      run.resultText = "the update's process was ended by signal " + std::to_string(end.value) +
+                       " (" + SignalName(end.value) + ")";
     } else {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitUnknownResult;
-      if (run.status == 0) run.status = kExitUnknownResult;  // success is never assumed
+      run.status = end.value != 0 ? end.value : kExitUnknownResult;  // never assumed a success
       if (forwarded_ != 0 && run.status == kExitSignalBase + forwarded_) {
         // The second stop ends an update at once, with what its log held.
         run.resultText = "Update stopped at once.";
@@ -498,13 +343,12 @@ void Supervisor::Show(bool force) {
 
 void Supervisor::Forward(int signal) {
   if (forwarded_ == 0) forwarded_ = signal;
-  for (const Child& child : children_) {
-    if (!child.reaped) kill(child.pid, signal);
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    if (!runs_[i].finished) processes_->Stop(i, signal);
   }
 }
 
 void Supervisor::OnSignal(int signal) {
-  if (signal == SIGCHLD) return;  // the loop reaps
   // A station's first Ctrl-C only stops new updates; any other stop, and
   // every signal to a batch, is passed to the updates, which end cleanly
   // with their logs (a second one ends them at once).
@@ -517,67 +361,23 @@ void Supervisor::OnSignal(int signal) {
   Forward(signal);
 }
 
-void Supervisor::Watch() {
-  for (const std::string& pattern : options_.portPatterns) patterns_.push_back(pattern);
-  if (patterns_.empty()) patterns_.assign(std::begin(kDefaultPatterns), std::end(kDefaultPatterns));
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  std::set<std::string> folders;
-  for (const std::string& pattern : patterns_) {
-    const std::string folder = fs::path(pattern).parent_path().string();
-    // A pattern with a wildcard in its folder is followed by rescans only.
-    if (folder.find_first_of("*?[") != std::string::npos) continue;
-    folders.insert(folder.empty() ? "." : folder);
-  }
-  for (const std::string& folder : folders) {
-    if (inotify_ < 0) break;
-    if (inotify_add_watch(inotify_, folder.c_str(),
-                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0) {
-      std::fprintf(stderr, "lintor-cli: warning: cannot watch %s (%s); looking every %d ms\n",
-                   folder.c_str(), std::strerror(errno),
-                   static_cast<int>(kPollRescanPeriod.count()));
-      close(inotify_);
-      inotify_ = -1;
+// A port that went away ends its appearance even if it is back by the time
+// the ports are looked at.
+void Supervisor::PortsGone(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    for (auto it = handled_.begin(); it != handled_.end();) {
+      it = fs::u8path(*it).filename().u8string() == name ? handled_.erase(it) : std::next(it);
     }
-  }
-}
-
-void Supervisor::TakeWatchEvents() {
-  alignas(inotify_event) char buffer[8192];
-  for (;;) {
-    const ssize_t got = read(inotify_, buffer, sizeof buffer);
-    if (got <= 0) return;
-    // A port that went away ends its appearance even if it is back by the
-    // time the folder is looked at.
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0 && event->len > 0) {
-        const std::string name = event->name;
-        for (auto it = handled_.begin(); it != handled_.end();) {
-          it = fs::path(*it).filename() == name ? handled_.erase(it) : std::next(it);
-        }
-        for (auto it = appeared_.begin(); it != appeared_.end();) {
-          it = fs::path(it->first).filename() == name ? appeared_.erase(it) : std::next(it);
-        }
-      }
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    for (auto it = appeared_.begin(); it != appeared_.end();) {
+      it = fs::u8path(it->first).filename().u8string() == name ? appeared_.erase(it)
+                                                               : std::next(it);
     }
   }
 }
 
 void Supervisor::Rescan() {
   lastScan_ = Clock::now();
-  std::set<std::string> present;
-  for (const std::string& pattern : patterns_) {
-    glob_t found{};
-    if (glob(pattern.c_str(), 0, nullptr, &found) == 0) {
-      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-        struct stat info {};
-        // A link left pointing at nothing is no port.
-        if (stat(found.gl_pathv[i], &info) == 0) present.insert(found.gl_pathv[i]);
-      }
-    }
-    globfree(&found);
-  }
+  const std::set<std::string> present = processes_->PortsPresent(patterns_);
   for (auto it = handled_.begin(); it != handled_.end();) {
     it = present.count(*it) == 0 ? handled_.erase(it) : std::next(it);
   }
@@ -602,7 +402,9 @@ void Supervisor::Rescan() {
 int Supervisor::Run() {
   if (!Prepare()) return kExitFilesNotPrepared;
   if (station_) {
-    Watch();
+    patterns_ = options_.portPatterns;
+    if (patterns_.empty()) patterns_ = processes_->DefaultPatterns();
+    processes_->WatchPorts(patterns_);
     if (!terminal_ || options_.update.quiet) Say(Tally());
     Rescan();
   } else {
@@ -611,44 +413,19 @@ int Supervisor::Run() {
   Show(true);
 
   for (;;) {
-    // Children whose pipe closed and who were reaped are done.
-    for (Child& child : children_) {
-      if (child.fd < 0 && child.reaped && !runs_[child.run].finished) Finish(child);
+    if (Running() == 0 && (!station_ || stopping_)) break;
+    const ProcessEvents events = processes_->Wait(kRedrawPeriod);
+    for (const int signal : events.stops) OnSignal(signal);
+    for (const auto& [index, line] : events.lines) Handle(runs_[index], line);
+    for (const auto& [index, end] : events.ended) {
+      if (!runs_[index].finished) Finish(index, end);
     }
-    const bool anyRunning = Running() > 0;
-    if (!anyRunning && (!station_ || stopping_)) break;
-
-    std::vector<pollfd> waits;
-    waits.push_back({gSignalPipe[0], POLLIN, 0});
-    const bool watching = station_ && !stopping_ && inotify_ >= 0;
-    if (watching) waits.push_back({inotify_, POLLIN, 0});
-    std::vector<Child*> polled;
-    for (Child& child : children_) {
-      if (child.fd < 0) continue;
-      waits.push_back({child.fd, POLLIN, 0});
-      polled.push_back(&child);
-    }
-    const int timeout = static_cast<int>(kRedrawPeriod.count());
-    if (poll(waits.data(), waits.size(), timeout) < 0 && errno != EINTR) break;
-
-    std::size_t at = 0;
-    if ((waits[at++].revents & POLLIN) != 0) {
-      unsigned char signals[64];
-      const ssize_t got = read(gSignalPipe[0], signals, sizeof signals);
-      for (ssize_t i = 0; i < got; ++i) OnSignal(signals[i]);
-    }
-    bool rescan = false;
-    if (watching && (waits[at++].revents & POLLIN) != 0) {
-      TakeWatchEvents();
-      rescan = true;
-    }
-    for (Child* child : polled) {
-      if (waits[at++].revents != 0) ReadFrom(*child);
-    }
-    Reap();
     if (station_ && !stopping_) {
-      const auto period = inotify_ >= 0 ? kRescanPeriod : kPollRescanPeriod;
-      if (rescan || !appeared_.empty() || Clock::now() - lastScan_ >= period) Rescan();
+      PortsGone(events.portsGone);
+      if (events.portsChanged || !appeared_.empty() ||
+          Clock::now() - lastScan_ >= processes_->RescanPeriod()) {
+        Rescan();
+      }
     }
     Show(false);
   }
@@ -660,15 +437,12 @@ int Supervisor::Run() {
   }
   if (!runs_.empty() || !station_) {
     Say("");
-    for (const std::string& line : SummaryLines(runs_)) {
-      std::printf("%s\n", line.c_str());
-    }
+    for (const std::string& line : SummaryLines(runs_)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   } else {
     Say("station: no device was updated");
   }
   if (report_ != nullptr) std::fclose(report_);
-  if (inotify_ >= 0) close(inotify_);
   return BatchExitStatus(runs_, forwarded_);
 }
 
@@ -677,16 +451,3 @@ int Supervisor::Run() {
 int RunBatch(const BatchOptions& options) { return Supervisor(options, false).Run(); }
 
 int RunStation(const BatchOptions& options) { return Supervisor(options, true).Run(); }
-
-int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
-  std::FILE* pipe = fdopen(static_cast<int>(pipeId), "w");
-  if (pipe == nullptr) {
-    std::fprintf(stderr, "lintor-cli: --progress-fd %lld: %s\n", pipeId, std::strerror(errno));
-    return kExitUsage;
-  }
-  ProgressLineWriter lines(pipe);
-  ConsoleOutput console(stdout, stderr, false, 0);
-  const int status = RunUpdate(options, console, &lines);
-  std::fclose(pipe);
-  return status;
-}
