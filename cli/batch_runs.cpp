@@ -1,5 +1,6 @@
 #include "batch_runs.h"
 
+#include <cctype>
 #include <cstdint>
 #include <ctime>
 
@@ -51,7 +52,91 @@ std::string FolderNameForPort(const std::string& port) {
     if (!plain) c = '_';
   }
   if (name.empty() || name == "." || name == "..") name = "port" + name;
+  // Windows keeps these names for its devices, whatever follows a dot: no
+  // folder may have one, on any system the logs may be copied to.
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool numbered = stem.size() == 4 &&
+                        (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                        stem[3] >= '1' && stem[3] <= '9';
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") name += "_";
   return name;
+}
+
+namespace {
+
+char Folded(char c, bool ignoreCase) {
+  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The set at pattern[at] (just past '['): whether `c` is in it, and where
+// the pattern goes on after its ']'; npos for a set without its end.
+std::size_t MatchSet(const std::string& pattern, std::size_t at, char c, bool ignoreCase,
+                     bool& matched) {
+  const bool negated = at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^');
+  if (negated) ++at;
+  bool found = false;
+  for (bool first = true; at < pattern.size() && (first || pattern[at] != ']'); first = false) {
+    const char low = Folded(pattern[at], ignoreCase);
+    char high = low;
+    if (at + 2 < pattern.size() && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
+      high = Folded(pattern[at + 2], ignoreCase);
+      at += 2;
+    }
+    if (c >= low && c <= high) found = true;
+    ++at;
+  }
+  if (at >= pattern.size()) return std::string::npos;
+  matched = found != negated;
+  return at + 1;
+}
+
+}  // namespace
+
+bool MatchesPortPattern(const std::string& name, const std::string& pattern, bool ignoreCase) {
+  // The classic walk with one point to go back to after a '*'.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t starP = std::string::npos;
+  std::size_t starN = 0;
+  while (n < name.size()) {
+    const char c = Folded(name[n], ignoreCase);
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+      continue;
+    }
+    if (p < pattern.size()) {
+      if (pattern[p] == '?') {
+        ++p;
+        ++n;
+        continue;
+      }
+      if (pattern[p] == '[') {
+        bool matched = false;
+        const std::size_t next = MatchSet(pattern, p + 1, c, ignoreCase, matched);
+        if (next != std::string::npos && matched) {
+          p = next;
+          ++n;
+          continue;
+        }
+        if (next == std::string::npos && c == '[') {  // a lone '[' is itself
+          ++p;
+          ++n;
+          continue;
+        }
+      } else if (Folded(pattern[p], ignoreCase) == c) {
+        ++p;
+        ++n;
+        continue;
+      }
+    }
+    if (starP == std::string::npos) return false;
+    p = starP + 1;
+    n = ++starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {

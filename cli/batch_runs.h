@@ -35,6 +35,11 @@ struct DeviceRun {
 // a file name may not hold becomes _.
 std::string FolderNameForPort(const std::string& port);
 
+// Whether a port's name matches a station's pattern: * any characters, ?
+// one, [0-9] or [!0-9] one of a set; ASCII letters alike in either case
+// when `ignoreCase` (COM names).
+bool MatchesPortPattern(const std::string& name, const std::string& pattern, bool ignoreCase);
+
 // One device's row: the port padded to `portWidth`, then its progress (with
 // the bar on a terminal) or its result.
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);

@@ -198,12 +198,12 @@ void Supervisor::Start(const std::string& port) {
   if (options_.update.keepLog) arguments.push_back("--keep-log");
   arguments.insert(arguments.end(), {"--", PortForUpdate(port), image_});
   std::string problem;
-  if (!processes_->Start(index, arguments, run.folder, problem)) {
-    run.finished = true;
+  const bool started = processes_->Start(index, arguments, run.folder, problem);
+  if (!started) {
+    // Told as a result of its own, so it ends as any other update does.
+    run.resultReported = true;
     run.status = kExitTransferBase;
     run.resultText = "the update could not be started: " + problem;
-    run.ended = std::chrono::system_clock::now();
-    run.endedSteady = Clock::now();
   }
   // Asked after the start, so the device's update does not wait for it.
   run.adapterSerial = AdapterSerialNumber(port, SystemRoots::FromEnvironment());
@@ -215,6 +215,7 @@ void Supervisor::Start(const std::string& port) {
     rowOfPort_[port] = index;
     if (!terminal_) Say(port + ": appeared; updating");
   }
+  if (!started) Finish(index, ProcessEnd());
 }
 
 void Supervisor::Say(const std::string& text) {

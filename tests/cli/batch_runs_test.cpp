@@ -197,13 +197,47 @@ TEST(BatchRuns, RowsShowProgressThenTheResult) {
 TEST(BatchRuns, FolderNamesForPorts) {
   const std::pair<const char*, const char*> cases[] = {
       {"/dev/ttyUSB0", "ttyUSB0"},
-      {"COM3", "COM3"},
+      {"COM3", "COM3_"},  // names Windows keeps for devices cannot be folders
       {"\\\\.\\COM12", "COM12"},
+      {"/dev/nul.x", "nul.x_"},
+      {"/dev/COMX", "COMX"},
       {"/dev/serial/by-id/usb-FTDI_A50285BI-if00", "serial_by-id_usb-FTDI_A50285BI-if00"},
       {"/tmp/run 1/tty", "_tmp_run_1_tty"},
       {"..", "port.."},
   };
   for (const auto& [port, folder] : cases) EXPECT_EQ(FolderNameForPort(port), folder) << port;
+}
+
+TEST(BatchRuns, PortPatternsAsTheShellHasThem) {
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool ignoreCase;
+    bool matches;
+  } cases[] = {
+      {"COM12", "COM1[0-9]", false, true},
+      {"COM1", "COM1[0-9]", false, false},
+      {"COM1A", "COM1[0-9]", false, false},
+      {"COM3", "COM*", false, true},
+      {"com3", "COM*", true, true},
+      {"com3", "COM*", false, false},
+      {"COM3", "com[1-4]", true, true},
+      {"COM7", "COM[!1-4]", false, true},
+      {"COM2", "COM[!1-4]", false, false},
+      {"/dev/ttyUSB0", "/dev/ttyUSB*", false, true},
+      {"/dev/ttyACM0", "/dev/ttyUSB*", false, false},
+      {"/dev/ttyUSB10", "/dev/ttyUSB?", false, false},
+      {"/dev/ttyUSB1", "/dev/tty*1", false, true},
+      {"/dev/ttyUSB12", "/dev/tty*1", false, false},
+      {"abcabd", "*ab?", false, true},  // the '*' gives back what the end needs
+      {"COM[", "COM[", false, true},     // a set without its end is the character itself
+      {"", "*", false, true},
+      {"COM3", "", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPortPattern(c.name, c.pattern, c.ignoreCase), c.matches)
+        << c.name << " against " << c.pattern;
+  }
 }
 
 TEST(BatchReport, OneJsonObjectWithEveryField) {
