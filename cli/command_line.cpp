@@ -47,7 +47,7 @@ const std::vector<OptionHelp>& OptionTable() {
        "batch, station: write one JSON object a line to FILE for each device's update"},
       {"--ports", "PATTERN",
        "station: update the ports whose names match PATTERN (* and ?, [0-9]); may be given "
-       "more than once (default: /dev/ttyUSB* and /dev/ttyACM*)"},
+       "more than once (default: /dev/ttyUSB* and /dev/ttyACM*; on Windows COM*)"},
       {"--names", "", "ports: print only the ports' names, one a line"},
       {"--version", "", "print the version and end"},
       {"-h, --help", "", "show this text and end"},

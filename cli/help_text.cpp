@@ -132,13 +132,13 @@ const HelpDocument& LintorCliHelp() {
            "Lintor_Log.txt deleted after success, kept after failure). A terminal shows a row "
            "per device; other output a line per device and phase. At the end a table of the "
            "results and the counts; --report FILE writes a JSON record of each device. Ctrl-C "
-           "stops every update cleanly, each keeping its log. Linux only for now."},
+           "stops every update cleanly, each keeping its log."},
           {"station IMAGE",
            "wait for serial ports matching --ports to appear and update each device once per "
            "plug-in, as many at a time as are plugged in; a device left plugged in is not "
            "updated again. Ports already there at the start are updated too. The first Ctrl-C "
            "ends the station after the updates under way, a second stops them; then the table "
-           "and the report as for batch. Linux only for now."},
+           "and the report as for batch."},
           {"check IMAGE",
            "read the image as an update would and report, by line number, what a device's "
            "loader would reject: a line that is not a good S-record, a wrong checksum, a line "

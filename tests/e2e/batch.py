@@ -6,6 +6,8 @@ ROWS; ctest runs each row as a test of its own.
 
   batch.py --list
   batch.py --row NAME --cli ... --devsim ... --sample ... --work DIR
+  batch.py --wine ...    the rows of lintor-cli.exe under Wine (WINEPREFIX names
+                         the prefix; the devices are on its COM ports)
 
 Only the Python standard library (and srec_cmp). Every process started is
 stopped by the PID it got.
@@ -52,6 +54,7 @@ class Row:
     kill_update_of: Optional[int] = None  # that device's update process gets SIGKILL
     run: str = "batch"          # or a station scenario
     relative_ports: bool = False  # the ports named relative to the current folder
+    wine: bool = False
     timeout: int = 60
     slow: bool = False
 
@@ -72,7 +75,18 @@ ROWS = [
     Row("refused_image", 2, [[], []], [], image="refused"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # lintor-cli.exe under Wine: two devices on COM ports, one failing.
+    Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
+        log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
 ]
+
+WINE = "/usr/lib/wine/wine64"
+WINE_COMS = [8, 9]  # the prefix's COM links are shared: ctest locks them for the row
+
+
+def windows_path(path: str) -> str:
+    """A Unix path as a Windows program under Wine sees it."""
+    return "Z:" + path.replace("/", "\\")
 
 
 # --- the devices --------------------------------------------------------------
@@ -396,13 +410,91 @@ def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
         raise Failure("\n".join(problems))
 
 
+def run_wine_batch(row: Row, args, work: str) -> None:
+    prefix = os.environ["WINEPREFIX"]
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    sha = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    logs = os.path.join(work, "logs")
+    report = os.path.join(work, "report.json")
+    out_path = os.path.join(work, "cli.out")
+    ports = ["COM%d" % n for n in WINE_COMS[:len(row.devices)]]
+    processes, outputs = [], []
+    try:
+        for index, options in enumerate(row.devices):
+            outputs.append(os.path.join(work, "devsim%d.out" % index))
+            link = os.path.join(prefix, "dosdevices", ports[index].lower())
+            with open(outputs[-1], "w") as out:
+                processes.append(subprocess.Popen(
+                    [args.devsim, "--wine-prefix", prefix, "--com", str(WINE_COMS[index]),
+                     "--received", os.path.join(work, "received%d.mot" % index)] +
+                    DEVSIM_FAST + options, stdout=out, stderr=subprocess.STDOUT))
+            wait_until(lambda: os.path.islink(link), SETTLE_SECONDS, "the line of " + ports[index])
+        command = [WINE, args.cli, "batch", "--log-dir", windows_path(logs), "--report",
+                   windows_path(report), windows_path(image)] + ports
+        # A file, not a pipe: programs Wine starts in the background would hold a pipe open.
+        with open(out_path, "w") as out:
+            cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
+                                   env=dict(os.environ, WINEDEBUG="-all"))
+        try:
+            status = cli.wait(row.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
+        finally:
+            stop(cli, signal.SIGKILL)
+    finally:
+        for index, process in enumerate(processes):
+            stop(process)
+            sys.stdout.write("--- devsim %d\n%s" % (index, read_text(outputs[index])))
+    output = read_text(out_path).replace("\r\n", "\n")
+    sys.stdout.write("--- lintor-cli.exe %s\n%s" % (" ".join(command[2:]), output))
+
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %d, expected %d" % (status, row.exit))
+    records = {record.get("port"): record for record in read_report(report)}
+    if sorted(records) != sorted(ports):
+        problems.append("the report's ports are %s" % sorted(records))
+    for index, port in enumerate(ports):
+        code = row.results[index]
+        # COM names are Windows' own device names: their folders get a _.
+        log = os.path.join(logs, port + "_", LOG_NAME)
+        if port in records:
+            check_record(records[port], port, windows_path(image), sha, code, problems)
+            if code != 0 and records[port]["log"] != windows_path(log):
+                problems.append("%s: report log %r" % (port, records[port]["log"]))
+        if code == 0:
+            if os.path.exists(os.path.dirname(log)):
+                problems.append("%s: its folder stays after success" % port)
+            compare = subprocess.run(["srec_cmp", os.path.join(work, "received%d.mot" % index),
+                                      image], capture_output=True, text=True)
+            if compare.returncode != 0:
+                problems.append("%s: the device took another image than was sent" % port)
+        elif row.log_has[index] not in read_text(log):
+            problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
+    if "1 succeeded, 1 failed, of 2 updates" not in output:
+        problems.append("no summary of the two updates")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
 def run(row: Row, args) -> None:
     work = os.path.join(os.path.abspath(args.work), row.name)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    {"batch": run_batch, "station": run_station,
-     "station_ctrl_c_twice": run_station_ctrl_c_twice}[row.run](row, args, work)
+    {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
+     "wine_batch": run_wine_batch}[row.run](row, args, work)
+
+
+def main() -> int:
+    # The Windows build runs the rows of lintor-cli.exe under Wine, the
+    # native build all the others.
+    wine = "--wine" in sys.argv
+    if wine:
+        sys.argv.remove("--wine")
+    rows = [row for row in ROWS if row.wine == wine]
+    return table_main(__doc__, rows, "row", lambda row: row.timeout, run)
 
 
 if __name__ == "__main__":
-    sys.exit(table_main(__doc__, ROWS, "row", lambda row: row.timeout, run))
+    sys.exit(main())
