@@ -39,6 +39,10 @@ constexpr int kExitSignalBase = 128;
 // cleanly; a second one writes what `log` holds and ends the program at once.
 // A reader of the output that goes away (a closed pipe) does not end it.
 void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log);
+// A stop asked for from elsewhere than the terminal, taken as a Ctrl-C is
+// (the first ends the update cleanly, the next at once); false while no
+// update listens for stops yet.
+bool RequestStop();
 // The signal that asked the program to stop (SIGINT for a Ctrl-C or a
 // console event), or 0 while none has.
 int StopSignal();

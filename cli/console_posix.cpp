@@ -59,3 +59,9 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 }
 
 int StopSignal() { return gFirstSignal.load(); }
+
+bool RequestStop() {
+  if (gCancelRequested == nullptr) return false;
+  OnStopSignal(SIGINT);
+  return true;
+}

@@ -87,3 +87,5 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 }
 
 int StopSignal() { return gFirstSignal.load(); }
+
+bool RequestStop() { return OnConsoleEvent(CTRL_BREAK_EVENT) == TRUE; }

@@ -3,8 +3,11 @@
 // value given on the command line. A thread per update reads its pipe (an
 // anonymous pipe cannot be waited on with others); the supervisor's thread
 // waits for what they read. Ctrl-C reaches the supervisor only (each update
-// has a process group of its own) and is passed on as Ctrl-Break. A station
-// looks at the system's list of serial ports every 250 ms.
+// has a process group of its own) and is passed on through an event named
+// after the update's process, which works without a console too (a console's
+// Ctrl-Break does not reach a process that has none). The updates are in a
+// job that ends them should the supervisor end first. A station looks at
+// the system's list of serial ports every 250 ms.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -30,6 +33,7 @@ namespace {
 
 constexpr std::size_t kLongestProgressLine = 64 * 1024;
 constexpr std::chrono::milliseconds kRescanPeriod{250};
+constexpr DWORD kStopRetryMs = 50;  // a stop before the update listens waits for it
 
 std::atomic<int> gStops{0};
 
@@ -48,6 +52,9 @@ std::wstring Wide(const std::string& text) {
 std::string Narrow(const wchar_t* text) {
   return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
 }
+
+// The event an update waits on for its supervisor's stops.
+std::wstring StopEventName(DWORD pid) { return L"Local\\lintor-stop-" + std::to_wstring(pid); }
 
 std::string SystemError(DWORD code) {
   return "system error " + std::to_string(code);
@@ -81,6 +88,7 @@ std::wstring Quoted(const std::wstring& argument) {
 
 struct Child {
   HANDLE process = nullptr;
+  HANDLE stop = nullptr;  // the update's stop event
   DWORD pid = 0;
   HANDLE read = nullptr;
   std::thread reader;
@@ -94,7 +102,9 @@ class Win32UpdateProcesses : public UpdateProcesses {
   ~Win32UpdateProcesses() override {
     for (auto& [id, child] : children_) {
       if (child->reader.joinable()) child->reader.detach();
+      if (child->stop != nullptr) CloseHandle(child->stop);
     }
+    if (job_ != nullptr) CloseHandle(job_);
   }
 
   std::string Prepare() override {
@@ -105,6 +115,12 @@ class Win32UpdateProcesses : public UpdateProcesses {
     }
     self_ = self;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    if (job_ != nullptr) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
     // The rows are redrawn with the terminal's cursor movements.
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
@@ -152,8 +168,11 @@ class Win32UpdateProcesses : public UpdateProcesses {
       problem = SystemError(error);
       return false;
     }
+    if (job_ != nullptr) AssignProcessToJobObject(job_, info.hProcess);
     CloseHandle(info.hThread);
     auto child = std::make_unique<Child>();
+    // Made by whichever of the two comes first; the same event for both.
+    child->stop = CreateEventW(nullptr, FALSE, FALSE, StopEventName(info.dwProcessId).c_str());
     child->process = info.hProcess;
     child->pid = info.dwProcessId;
     child->read = read;
@@ -207,9 +226,8 @@ class Win32UpdateProcesses : public UpdateProcesses {
   void Stop(std::size_t id, int /*signal*/) override {
     const auto found = children_.find(id);
     if (found == children_.end() || found->second->told) return;
-    // Ctrl-Break, which an update takes as Ctrl-C: the first ends it cleanly,
-    // the second at once.
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, found->second->pid);
+    // Taken as Ctrl-C: the first ends the update cleanly, the second at once.
+    if (found->second->stop != nullptr) SetEvent(found->second->stop);
   }
 
   std::vector<std::string> DefaultPatterns() const override { return {"COM*"}; }
@@ -262,6 +280,7 @@ class Win32UpdateProcesses : public UpdateProcesses {
   }
 
   std::wstring self_;
+  HANDLE job_ = nullptr;
   std::map<std::size_t, std::unique_ptr<Child>> children_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -284,6 +303,16 @@ int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
   if (pipe == nullptr) {
     std::fprintf(stderr, "lintor-cli: --progress-fd %lld: not a pipe handle\n", pipeId);
     return kExitUsage;
+  }
+  // The supervisor's stops, each passed on once the update listens for them.
+  const HANDLE stop = CreateEventW(nullptr, FALSE, FALSE,
+                                   StopEventName(GetCurrentProcessId()).c_str());
+  if (stop != nullptr) {
+    std::thread([stop] {
+      while (WaitForSingleObject(stop, INFINITE) == WAIT_OBJECT_0) {
+        while (!RequestStop()) Sleep(kStopRetryMs);
+      }
+    }).detach();
   }
   ProgressLineWriter lines(pipe);
   ConsoleOutput console(stdout, stderr, false, 0);

@@ -78,6 +78,9 @@ ROWS = [
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
     Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
         log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
+    # Without a console: the stop reaches each update all the same.
+    Row("wine_ctrl_c", 130, [HOLD_ERASING, HOLD_ERASING], [130, 130], signals=["INT"],
+        log_has={0: "[CANCELLED]", 1: "[CANCELLED]"}, run="wine_batch", wine=True, timeout=120),
 ]
 
 WINE = "/usr/lib/wine/wine64"
@@ -437,6 +440,11 @@ def run_wine_batch(row: Row, args, work: str) -> None:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
                                    env=dict(os.environ, WINEDEBUG="-all"))
         try:
+            if row.signals:
+                wait_until(lambda: all("devsim: erasing" in read_text(path) for path in outputs)
+                           or cli.poll() is not None, row.timeout, "the devices erasing")
+                for name in row.signals:
+                    os.kill(cli.pid, getattr(signal, "SIG" + name))
             status = cli.wait(row.timeout)
         except subprocess.TimeoutExpired:
             raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
@@ -472,8 +480,10 @@ def run_wine_batch(row: Row, args, work: str) -> None:
                 problems.append("%s: the device took another image than was sent" % port)
         elif row.log_has[index] not in read_text(log):
             problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
-    if "1 succeeded, 1 failed, of 2 updates" not in output:
-        problems.append("no summary of the two updates")
+    failed = sum(1 for code in row.results if code != 0)
+    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    if counts not in output:
+        problems.append("the summary lacks '%s'" % counts)
     if problems:
         raise Failure("\n".join(problems))
 
