@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
                                 "tests", "support"))
 from process_table import read_text, stop  # noqa: E402
 from wire_bound import WireBound, wire_bound  # noqa: E402
+import production_line  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -66,6 +67,11 @@ MANY_RECORD = 16
 DEVICE_COUNTS = [1, 2, 4, 8, 16]
 QUICK_DEVICE_COUNTS = [1, 2, 4]
 POLL_SECONDS = 0.005              # how often the many updates are looked at
+# The production line: lintor-cli batch of one device and of eight, on the
+# many-devices image, and a station's start on a port that appears.
+BATCH_COUNTS = [1, 8]
+STATION_ROUNDS = 10
+QUICK_STATION_ROUNDS = 3
 # devsim behind a USB-serial bridge: none, the low-latency mode, the default.
 ADAPTER_LATENCIES_MS = [0, 1, 16]
 
@@ -639,6 +645,29 @@ def main() -> int:
                     many_bound.bound_s / row["median_wall_s"], row["median_cpu_per_wall"]),
                     flush=True)
         results["many"] = many
+
+        production: Dict[str, object] = {"size": MANY_SIZE, "record": MANY_RECORD, "rows": {}}
+        for count in BATCH_COUNTS:
+            production["rows"]["batch/%d" % count] = measurements.take(
+                "production/batch/%d" % count,
+                lambda: production_line.batch(tools.cli, tools.devsim,
+                                              scratch(work, "batch-%d" % count), many_image,
+                                              count, paced))
+        single = production["rows"]["batch/1"]["slowest_wall_s"]
+        for count in BATCH_COUNTS:
+            row = production["rows"]["batch/%d" % count]
+            row["ratio_to_one"] = row["slowest_wall_s"] / single
+            print("  batch of %d: slowest device %.2f s, %.4f x one device alone (%.2f s)" % (
+                count, row["slowest_wall_s"], row["ratio_to_one"], single), flush=True)
+        station = measurements.take(
+            "production/station",
+            lambda: production_line.station_latency(
+                tools.cli, tools.devsim, scratch(work, "station"), many_image,
+                QUICK_STATION_ROUNDS if args.quick else STATION_ROUNDS, unpaced))
+        production["rows"]["station"] = station
+        print("  station: a port appearing to its device's \"at\": median %.3f s, slowest %.3f s"
+              % (station["median_latency_s"], station["slowest_latency_s"]), flush=True)
+        results["production"] = production
 
         adapter: Dict[str, object] = {"bound": dataclasses.asdict(many_bound), "rows": {}}
         for name in platforms:

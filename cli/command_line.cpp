@@ -1,6 +1,25 @@
 #include "command_line.h"
 
+#include <cstdlib>
+
 namespace {
+
+// An option's value, as --name VALUE or --name=VALUE; false when it has none.
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
+                 std::string& value) {
+  const std::string& argument = arguments[i];
+  if (argument == name) {
+    if (i + 1 >= arguments.size()) return false;
+    value = arguments[++i];
+  } else {
+    value = argument.substr(name.size() + 1);
+  }
+  return !value.empty();
+}
+
+bool IsOption(const std::string& argument, const std::string& name) {
+  return argument == name || argument.rfind(name + "=", 0) == 0;
+}
 
 CommandLine Problem(const std::string& text) {
   CommandLine line;
@@ -21,6 +40,14 @@ const std::vector<OptionHelp>& OptionTable() {
        "Lintor_Log.txt in the current folder"},
       {"--keep-log", "", "keep the log after a successful update too"},
       {"--send-as-is", "", "send an image that no loader takes all the same"},
+      {"--log-dir", "DIR",
+       "batch, station: make each device's log in a folder of DIR named after its port "
+       "(default: lintor-logs in the current folder)"},
+      {"--report", "FILE",
+       "batch, station: write one JSON object a line to FILE for each device's update"},
+      {"--ports", "PATTERN",
+       "station: update the ports whose names match PATTERN (* and ?, [0-9]); may be given "
+       "more than once (default: /dev/ttyUSB* and /dev/ttyACM*; on Windows COM*)"},
       {"--names", "", "ports: print only the ports' names, one a line"},
       {"--version", "", "print the version and end"},
       {"-h, --help", "", "show this text and end"},
@@ -58,14 +85,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       update.keepLog = true;
     } else if (argument == "--names") {
       line.portNamesOnly = true;
-    } else if (argument == "--log" || argument.rfind("--log=", 0) == 0) {
-      if (argument == "--log") {
-        if (i + 1 >= arguments.size()) return Problem("--log needs a PATH");
-        update.logPath = arguments[++i];
-      } else {
-        update.logPath = argument.substr(6);
+    } else if (IsOption(argument, "--log")) {
+      std::string value;
+      if (!OptionValue(arguments, i, "--log", value)) return Problem("--log needs a PATH");
+      update.logPath = value;
+    } else if (IsOption(argument, "--log-dir")) {
+      std::string value;
+      if (!OptionValue(arguments, i, "--log-dir", value)) return Problem("--log-dir needs a DIR");
+      line.batch.logDir = value;
+    } else if (IsOption(argument, "--report")) {
+      std::string value;
+      if (!OptionValue(arguments, i, "--report", value)) return Problem("--report needs a FILE");
+      line.batch.reportPath = value;
+    } else if (IsOption(argument, "--ports")) {
+      std::string value;
+      if (!OptionValue(arguments, i, "--ports", value)) return Problem("--ports needs a PATTERN");
+      line.batch.portPatterns.push_back(value);
+    } else if (IsOption(argument, "--progress-fd")) {
+      std::string value;
+      char* end = nullptr;
+      if (!OptionValue(arguments, i, "--progress-fd", value)) {
+        return Problem("--progress-fd needs a number");
       }
-      if (update.logPath->empty()) return Problem("--log needs a PATH");
+      line.progressPipe = std::strtoll(value.c_str(), &end, 10);
+      if (*end != '\0' || line.progressPipe < 0) return Problem("--progress-fd needs a number");
     } else if (argument[1] != '-') {
       // Single-letter flags, alone or together: -q, -v, -qv.
       for (std::size_t k = 1; k < argument.size(); ++k) {
@@ -90,6 +133,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (operands.size() != 2) return Problem("check takes one IMAGE");
     line.command = Command::kCheck;
     line.checkImage = operands[1];
+  } else if (first == "batch") {
+    if (operands.size() < 3) return Problem("batch takes IMAGE and one PORT or more");
+    line.command = Command::kBatch;
+    update.image = operands[1];
+    line.batch.ports.assign(operands.begin() + 2, operands.end());
+    for (std::size_t i = 0; i < line.batch.ports.size(); ++i) {
+      for (std::size_t k = 0; k < i; ++k) {
+        if (line.batch.ports[k] == line.batch.ports[i]) {
+          return Problem("the port " + line.batch.ports[i] + " is given twice");
+        }
+      }
+    }
+  } else if (first == "station") {
+    if (operands.size() != 2) return Problem("station takes one IMAGE");
+    line.command = Command::kStation;
+    update.image = operands[1];
   } else if (first == "ports") {
     if (operands.size() != 1) return Problem("ports takes no operand");
     line.command = Command::kPorts;
@@ -102,5 +161,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.portNamesOnly && line.command != Command::kPorts) {
     return Problem("--names goes with ports");
   }
+  const bool many = line.command == Command::kBatch || line.command == Command::kStation;
+  if (!many && (line.batch.logDir || line.batch.reportPath)) {
+    return Problem(std::string(line.batch.logDir ? "--log-dir" : "--report") +
+                   " goes with batch or station");
+  }
+  if (line.command != Command::kStation && !line.batch.portPatterns.empty()) {
+    return Problem("--ports goes with station");
+  }
+  if (many && update.logPath) return Problem("batch and station take --log-dir, not --log");
+  if (many && update.verbose) return Problem("-v goes with the update of one device");
+  if (line.progressPipe >= 0) {
+    if (line.command != Command::kUpdate) return Problem("--progress-fd goes with an update");
+    line.command = Command::kSupervisedUpdate;
+  }
+  line.batch.update = update;
   return line;
 }

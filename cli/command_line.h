@@ -17,11 +17,33 @@ struct UpdateOptions {
   std::optional<std::string> logPath;  // a file, or a folder to hold Lintor_Log.txt
 };
 
-enum class Command { kUpdate, kCheck, kPorts, kHelp, kVersion, kUsageError };
+// Many devices from one command: the image, the choices each device's
+// update shares, where their logs and the record of them go.
+struct BatchOptions {
+  UpdateOptions update;             // image, sendAsIs, keepLog, quiet
+  std::vector<std::string> ports;   // batch: the ports, in the order given
+  std::vector<std::string> portPatterns;  // station: which ports to watch
+  std::optional<std::string> logDir;      // the folder for the per-port folders
+  std::optional<std::string> reportPath;  // one JSON line per device update
+};
+
+enum class Command {
+  kUpdate,
+  kSupervisedUpdate,  // one device's update in a batch, --progress-fd given
+  kBatch,
+  kStation,
+  kCheck,
+  kPorts,
+  kHelp,
+  kVersion,
+  kUsageError
+};
 
 struct CommandLine {
   Command command = Command::kUsageError;
   UpdateOptions update;
+  BatchOptions batch;
+  long long progressPipe = -1;  // kSupervisedUpdate: where the progress lines go
   std::string checkImage;
   bool portNamesOnly = false;  // ports --names
   std::string problem;         // what was wrong, for kUsageError

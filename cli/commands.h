@@ -6,8 +6,22 @@
 #include "command_line.h"
 #include "console_output.h"
 
+class ProgressLineWriter;
+
 // One whole update of the device on options.port with the image options.image.
-int RunUpdate(const UpdateOptions& options, ConsoleOutput& console);
+// `lines`: where a batch's supervisor follows it, when one does.
+int RunUpdate(const UpdateOptions& options, ConsoleOutput& console,
+              ProgressLineWriter* lines = nullptr);
+
+// Many devices at once, each updated by a process of its own: the ports
+// given, or (station) every port matching the patterns as it appears.
+int RunBatch(const BatchOptions& options);
+int RunStation(const BatchOptions& options);
+
+// The update of one device for a batch's supervisor, which reads its
+// progress lines from the inherited pipe `pipeId` (a descriptor; on Windows
+// a handle's value).
+int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId);
 
 // Reports what a loader would reject in the image, without any port.
 int RunCheck(const std::string& imagePath);

@@ -16,6 +16,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 bool StdoutIsTerminal();
 // The terminal's width in columns; 0 when it cannot be told.
 int TerminalColumns();
+// The terminal's height in lines; 0 when it cannot be told.
+int TerminalRows();
 
 // While it lives, the terminal shows UTF-8 output as text.
 class Utf8Console {
@@ -37,6 +39,10 @@ constexpr int kExitSignalBase = 128;
 // cleanly; a second one writes what `log` holds and ends the program at once.
 // A reader of the output that goes away (a closed pipe) does not end it.
 void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log);
+// A stop asked for from elsewhere than the terminal, taken as a Ctrl-C is
+// (the first ends the update cleanly, the next at once); false while no
+// update listens for stops yet.
+bool RequestStop();
 // The signal that asked the program to stop (SIGINT for a Ctrl-C or a
 // console event), or 0 while none has.
 int StopSignal();

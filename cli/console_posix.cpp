@@ -35,6 +35,11 @@ int TerminalColumns() {
   return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
+int TerminalRows() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
 // Terminals here take UTF-8 as they are.
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
@@ -54,3 +59,9 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 }
 
 int StopSignal() { return gFirstSignal.load(); }
+
+bool RequestStop() {
+  if (gCancelRequested == nullptr) return false;
+  OnStopSignal(SIGINT);
+  return true;
+}

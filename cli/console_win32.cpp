@@ -68,6 +68,12 @@ int TerminalColumns() {
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+int TerminalRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
 Utf8Console::Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
 Utf8Console::~Utf8Console() {
   std::fflush(stdout);
@@ -81,3 +87,5 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 }
 
 int StopSignal() { return gFirstSignal.load(); }
+
+bool RequestStop() { return OnConsoleEvent(CTRL_BREAK_EVENT) == TRUE; }

@@ -11,6 +11,9 @@ const std::vector<ExitStatusRow>& ExitStatusTable() {
        "the image could not be read or was refused, or the log could not be created"},
       {kExitPortNotOpened, "the port could not be opened"},
       {kExitCommandRefused, "the device did not answer \"at\" or \"!!download2cf\""},
+      {kExitSomeFailed,
+       "batch, station: the update of one device or more failed (the summary and the report "
+       "tell which, each with its own status)"},
       {kExitTransferBase + TR_TIMEOUT,
        "the device went silent during the transfer, or the transfer could not start"},
       {kExitTransferBase + TR_RESET_FAILED, "\"!!reset\", or the \"at\" before it, got no answer"},

@@ -97,8 +97,12 @@ const HelpDocument& LintorCliHelp() {
     HelpDocument document;
     document.name = "lintor-cli";
     document.summary = "load firmware into a device on a serial port";
-    document.synopsis = {"lintor-cli [options] PORT IMAGE", "lintor-cli check IMAGE",
-                         "lintor-cli ports [--names]", "lintor-cli --version | --help"};
+    document.synopsis = {"lintor-cli [options] PORT IMAGE",
+                         "lintor-cli batch [options] IMAGE PORT...",
+                         "lintor-cli station [options] IMAGE [--ports PATTERN]...",
+                         "lintor-cli check IMAGE",
+                         "lintor-cli ports [--names]",
+                         "lintor-cli --version | --help"};
     document.sections.push_back(
         {"Description",
          {"Loads the firmware IMAGE (Motorola S-records, .mot) into the device on PORT: puts the "
@@ -122,7 +126,20 @@ const HelpDocument& LintorCliHelp() {
     document.sections.push_back(
         {"Commands",
          {},
-         {{"check IMAGE",
+         {{"batch IMAGE PORT...",
+           "check the image once, then update the device on every PORT at once, each by a "
+           "process of its own working in a folder of its own under --log-dir (its "
+           "Lintor_Log.txt deleted after success, kept after failure). A terminal shows a row "
+           "per device; other output a line per device and phase. At the end a table of the "
+           "results and the counts; --report FILE writes a JSON record of each device. Ctrl-C "
+           "stops every update cleanly, each keeping its log."},
+          {"station IMAGE",
+           "wait for serial ports matching --ports to appear and update each device once per "
+           "plug-in, as many at a time as are plugged in; a device left plugged in is not "
+           "updated again. Ports already there at the start are updated too. The first Ctrl-C "
+           "ends the station after the updates under way, a second stops them; then the table "
+           "and the report as for batch."},
+          {"check IMAGE",
            "read the image as an update would and report, by line number, what a device's "
            "loader would reject: a line that is not a good S-record, a wrong checksum, a line "
            "longer than 253 characters, a missing termination record (S7, S8 or S9). No port is "
@@ -148,7 +165,10 @@ const HelpDocument& LintorCliHelp() {
                         {"lintor-cli /dev/ttyUSB0 firmware.mot", ""},
                         {"lintor-cli -v --log /tmp/unit7.log --keep-log /dev/ttyUSB0 fw.mot", ""},
                         {"lintor-cli COM3 C:\\firmware\\firmware.mot", ""},
-                        {"lintor-cli check firmware.mot", ""}};
+                        {"lintor-cli check firmware.mot", ""},
+                        {"lintor-cli batch --report line3.json fw.mot /dev/ttyUSB0 /dev/ttyUSB1",
+                         ""},
+                        {"lintor-cli station --ports '/dev/ttyUSB*' fw.mot", ""}};
     document.sections.push_back(examples);
     return document;
   }();

@@ -8,20 +8,31 @@ _lintor_cli() {
   [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
   local options="-q --quiet -v --verbose --log --keep-log --send-as-is --version -h --help"
 
-  if [ "$prev" = "--log" ]; then
-    COMPREPLY=($(compgen -f -- "$cur"))
-    return
-  fi
+  case $prev in
+    --log | --report)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+      ;;
+    --log-dir)
+      COMPREPLY=($(compgen -d -- "$cur"))
+      return
+      ;;
+    --ports)
+      COMPREPLY=($(compgen -W "'/dev/ttyUSB*' '/dev/ttyACM*'" -- "$cur"))
+      return
+      ;;
+  esac
   if [[ "$cur" == -* ]]; then
-    COMPREPLY=($(compgen -W "$options --names" -- "$cur"))
+    COMPREPLY=($(compgen -W "$options --names --log-dir --report --ports" -- "$cur"))
     return
   fi
 
-  # The operands so far, past the options and --log's PATH.
+  # The operands so far, past the options and their values.
   local operands=() i word
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
-    if [ "$word" = "--log" ]; then
+    if [[ "$word" == --log || "$word" == --log-dir || "$word" == --report ||
+          "$word" == --ports ]]; then
       ((i++))
     elif [[ "$word" != -* ]]; then
       operands+=("$word")
@@ -33,7 +44,7 @@ _lintor_cli() {
     0)
       local ports
       ports=$("$program" ports --names 2>/dev/null)
-      COMPREPLY=($(compgen -W "check ports $ports" -- "$cur"))
+      COMPREPLY=($(compgen -W "batch station check ports $ports" -- "$cur"))
       ;;
     1)
       if [ "${operands[0]}" = "ports" ]; then
@@ -43,7 +54,14 @@ _lintor_cli() {
         COMPREPLY=($(compgen -f -X '!*.[mM][oO][tT]' -- "$cur") $(compgen -d -- "$cur"))
       fi
       ;;
-    *) COMPREPLY=() ;;
+    *)
+      # batch IMAGE PORT...: more ports.
+      if [ "${operands[0]}" = "batch" ]; then
+        COMPREPLY=($(compgen -W "$("$program" ports --names 2>/dev/null)" -- "$cur"))
+      else
+        COMPREPLY=()
+      fi
+      ;;
   esac
 }
 complete -o filenames -F _lintor_cli lintor-cli

@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
       ConsoleOutput console(stdout, stderr, StdoutIsTerminal(), TerminalColumns());
       return RunUpdate(line.update, console);
     }
+    case Command::kSupervisedUpdate: return RunSupervisedUpdate(line.update, line.progressPipe);
+    case Command::kBatch: return RunBatch(line.batch);
+    case Command::kStation: return RunStation(line.batch);
     case Command::kUsageError: break;
   }
   return UsageError(line.problem);

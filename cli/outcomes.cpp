@@ -152,6 +152,10 @@ Outcome OutcomeOfResult(TransferResult result) {
   }
 }
 
+std::string EnglishResult(Outcome outcome, long number) {
+  return FillNumber(RowOf(outcome).english, number);
+}
+
 std::string ResultLine(Outcome outcome, long number, bool japaneseFirst) {
   const OutcomeRow& row = RowOf(outcome);
   const std::string english = FillNumber(row.english, number);

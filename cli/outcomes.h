@@ -53,6 +53,9 @@ const OutcomeRow& RowOf(Outcome outcome);
 Outcome OutcomeOfStart(StartOutcome start, long refusedLine);
 Outcome OutcomeOfResult(TransferResult result);
 
+// The English text alone, `number` filled in: for records kept by machines.
+std::string EnglishResult(Outcome outcome, long number);
+
 // The result line: English and Japanese side by side, the Japanese first
 // when `japaneseFirst`. `number` fills the N of the texts.
 std::string ResultLine(Outcome outcome, long number, bool japaneseFirst);

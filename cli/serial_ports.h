@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ std::string DescribeUse(const SerialPortInfo& port);
 // nothing more to say.
 std::vector<std::string> PortOpenAdvice(const std::string& port, PortError error,
                                         const SystemRoots& roots);
+
+// The serial number of the USB adapter behind `port` (followed through its
+// links, as /dev/serial/by-id/... is); nothing when the system tells none.
+std::optional<std::string> AdapterSerialNumber(const std::string& port, const SystemRoots& roots);
 
 // Orders names as people count: ttyUSB2 before ttyUSB10.
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -186,6 +186,16 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& roots) {
   return ports;
 }
 
+std::optional<std::string> AdapterSerialNumber(const std::string& port, const SystemRoots& roots) {
+  const fs::path tty = roots.sys / "class" / "tty" / Resolved(port).filename();
+  std::error_code error;
+  if (!fs::exists(tty / "device", error)) return std::nullopt;
+  SerialPortInfo info;
+  AddUsbIdentity(Resolved(tty / "device"), roots.sys, info);
+  if (info.serialNumber.empty()) return std::nullopt;
+  return info.serialNumber;
+}
+
 std::vector<std::string> PortOpenAdvice(const std::string& port, PortError error,
                                         const SystemRoots& roots) {
   switch (error) {

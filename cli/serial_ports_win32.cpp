@@ -156,6 +156,11 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
   return ports;
 }
 
+// The registry's list does not say which adapter is behind a COM name.
+std::optional<std::string> AdapterSerialNumber(const std::string&, const SystemRoots&) {
+  return std::nullopt;
+}
+
 std::vector<std::string> PortOpenAdvice(const std::string& /*port*/, PortError error,
                                         const SystemRoots& /*roots*/) {
   if (error == PortError::kAccessDenied) {

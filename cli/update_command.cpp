@@ -8,6 +8,7 @@
 #include "exit_codes.h"
 #include "log_trace.h"
 #include "progress_display.h"
+#include "progress_lines.h"
 #include "progress_ticker.h"
 #include "text.h"
 #include "ui_language.h"
@@ -54,7 +55,10 @@ std::u16string AbsoluteImagePath(const std::string& utf8Path) {
   return Absolute(fs::u8path(utf8Path)).u16string();
 }
 
-int RunUpdate(const UpdateOptions& options, ConsoleOutput& console) {
+namespace {
+
+int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateReport& report,
+                  ProgressLineWriter* lines) {
   UpdateContext& context = updateContext;
   context.imagePath = AbsoluteImagePath(options.image);
   context.imageChosen = 1;
@@ -63,7 +67,6 @@ int RunUpdate(const UpdateOptions& options, ConsoleOutput& console) {
   context.keepLogAfterSuccess = options.keepLog;
   InstallStopHandler(context.cancelRequested, context.logFile);
 
-  UpdateReport report(console, options, JapaneseFirst());
   LogTrace trace(console);
   const TapGuard tap(options.verbose ? &trace : nullptr);
   ProgressDisplay display(console);
@@ -75,11 +78,19 @@ int RunUpdate(const UpdateOptions& options, ConsoleOutput& console) {
   // The start's handshake runs on this thread and the transfer on the
   // worker: the display ticks on a thread of its own throughout.
   std::optional<ProgressTicker> ticker;
-  if (!options.quiet) ticker.emplace(kTickPeriod, [&] { display.Update(snapshot()); });
+  if (!options.quiet || lines != nullptr) {
+    ticker.emplace(kTickPeriod, [&] {
+      const UpdateSnapshot now = snapshot();
+      if (lines != nullptr) lines->Progress(now);
+      if (!options.quiet) display.Update(now);
+    });
+  }
   auto stopDisplay = [&] {
     if (!ticker) return;
     ticker.reset();
-    display.Finish(snapshot());
+    const UpdateSnapshot last = snapshot();
+    if (lines != nullptr) lines->Progress(last);
+    if (!options.quiet) display.Finish(last);
   };
 
   const StartOutcome start = StartUpdate([&](std::u16string& portName) {
@@ -107,4 +118,14 @@ int RunUpdate(const UpdateOptions& options, ConsoleOutput& console) {
   const TransferEnd end = FinishTransfer([&](TransferResult result) { report.Result(result); });
   report.LogFate(end);
   return ExitCodeForResult(end.result);
+}
+
+}  // namespace
+
+int RunUpdate(const UpdateOptions& options, ConsoleOutput& console, ProgressLineWriter* lines) {
+  UpdateReport report(console, options, JapaneseFirst());
+  report.SendTo(lines);
+  const int status = RunUpdateWith(options, console, report, lines);
+  if (lines != nullptr) lines->Result(status, report.EnglishResultText());
+  return status;
 }

@@ -7,6 +7,7 @@
 #include "update_context.h"
 
 void UpdateReport::Error(const std::string& text) {
+  if (lines_ != nullptr) lines_->Error(text);
   console_.Line(console_.Err(), "lintor-cli: " + text);
 }
 
@@ -15,10 +16,12 @@ void UpdateReport::Note(const std::string& text) {
 }
 
 void UpdateReport::ResultLine(Outcome outcome, long number) {
+  englishResult_ = EnglishResult(outcome, number);
   console_.Line(console_.Out(), ::ResultLine(outcome, number, japaneseFirst_));
 }
 
 void UpdateReport::LogKept() {
+  if (lines_ != nullptr) lines_->LogKept(ToUtf8(updateContext.logPath));
   console_.Line(console_.Out(), "log kept: " + ToUtf8(updateContext.logPath));
 }
 
@@ -90,6 +93,7 @@ void UpdateReport::Result(TransferResult result) { ResultLine(OutcomeOfResult(re
 void UpdateReport::LogFate(const TransferEnd& end) {
   if (end.logDeletionFailed) {
     Error("the log could not be deleted: " + ToUtf8(updateContext.logPath));
+    if (lines_ != nullptr) lines_->LogKept(ToUtf8(updateContext.logPath));
   } else if (end.logKept) {
     LogKept();
   }

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "console_output.h"
 #include "outcomes.h"
+#include "progress_lines.h"
 #include "update_sequence.h"
 
 class UpdateReport {
@@ -29,6 +30,12 @@ class UpdateReport {
   // After the files are closed: where the log stays, if it does.
   void LogFate(const TransferEnd& end);
 
+  // A batch's supervisor is told the reasons, the result and the kept log
+  // too, in its progress lines.
+  void SendTo(ProgressLineWriter* lines) { lines_ = lines; }
+  // The English result line, once there is one.
+  const std::string& EnglishResultText() const { return englishResult_; }
+
  private:
   void Error(const std::string& text);
   void ResultLine(Outcome outcome, long number);
@@ -38,4 +45,6 @@ class UpdateReport {
   ConsoleOutput& console_;
   const UpdateOptions& options_;
   bool japaneseFirst_;
+  ProgressLineWriter* lines_ = nullptr;
+  std::string englishResult_;
 };

@@ -67,6 +67,31 @@ TEST(CommandLine, CommandsAndTheirOperands) {
   EXPECT_EQ(dashed.update.port, "-port");
 }
 
+TEST(CommandLine, ManyDevicesFromOneCommand) {
+  const CommandLine batch =
+      ParseCommandLine({"batch", "--log-dir=logs", "--report", "r.json", "-q", "--keep-log",
+                        "fw.mot", "/dev/ttyUSB0", "/dev/ttyUSB1"});
+  ASSERT_EQ(batch.command, Command::kBatch) << batch.problem;
+  EXPECT_EQ(batch.batch.update.image, "fw.mot");
+  EXPECT_EQ(batch.batch.ports, (Args{"/dev/ttyUSB0", "/dev/ttyUSB1"}));
+  EXPECT_EQ(batch.batch.logDir.value_or(""), "logs");
+  EXPECT_EQ(batch.batch.reportPath.value_or(""), "r.json");
+  EXPECT_TRUE(batch.batch.update.quiet && batch.batch.update.keepLog);
+
+  const CommandLine station =
+      ParseCommandLine({"station", "fw.mot", "--ports", "/dev/ttyUSB*", "--ports=/dev/ttyACM?"});
+  ASSERT_EQ(station.command, Command::kStation) << station.problem;
+  EXPECT_EQ(station.batch.portPatterns, (Args{"/dev/ttyUSB*", "/dev/ttyACM?"}));
+  EXPECT_TRUE(station.batch.ports.empty());
+
+  // What a supervisor starts for each device: an update with its pipe.
+  const CommandLine child =
+      ParseCommandLine({"-q", "--progress-fd", "3", "--", "/dev/ttyUSB0", "/abs/fw.mot"});
+  ASSERT_EQ(child.command, Command::kSupervisedUpdate) << child.problem;
+  EXPECT_EQ(child.progressPipe, 3);
+  EXPECT_EQ(child.update.port, "/dev/ttyUSB0");
+}
+
 TEST(CommandLine, RefusedWithTheReason) {
   struct Case {
     Args args;
@@ -83,6 +108,18 @@ TEST(CommandLine, RefusedWithTheReason) {
       {{"check"}, "check takes one IMAGE"},
       {{"ports", "extra"}, "ports takes no operand"},
       {{"--names", "P", "I"}, "--names goes with ports"},
+      {{"batch", "fw.mot"}, "batch takes IMAGE and one PORT or more"},
+      {{"batch", "fw.mot", "A", "B", "A"}, "the port A is given twice"},
+      {{"station"}, "station takes one IMAGE"},
+      {{"station", "fw.mot", "A"}, "station takes one IMAGE"},
+      {{"--log-dir", "d", "P", "I"}, "--log-dir goes with batch or station"},
+      {{"--report", "r.json", "P", "I"}, "--report goes with batch or station"},
+      {{"--report=", "batch", "I", "P"}, "--report needs a FILE"},
+      {{"--ports", "/dev/x*", "batch", "I", "P"}, "--ports goes with station"},
+      {{"--log", "x", "batch", "I", "P"}, "batch and station take --log-dir, not --log"},
+      {{"-v", "station", "I"}, "-v goes with the update of one device"},
+      {{"--progress-fd", "3", "check", "I"}, "--progress-fd goes with an update"},
+      {{"--progress-fd", "x3", "P", "I"}, "--progress-fd needs a number"},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);

@@ -190,3 +190,23 @@ TEST(PortNames, OrderedAsPeopleCount) {
 }
 
 }  // namespace
+
+// A batch's report names the adapter behind each port, given by its name or
+// by a stable alias; ports without a USB serial number have none.
+TEST_F(LinuxPortList, AdapterSerialNumberThroughNamesAndAliases) {
+  const std::string dev = system.roots.dev.string() + "/";
+  const struct {
+    std::string port;
+    std::optional<std::string> serial;
+  } cases[] = {
+      {dev + "ttyUSB0", "A50285BI"},
+      {dev + "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "A50285BI"},
+      {dev + "ttyACM0", "7553"},
+      {dev + "ttyUSB10", std::nullopt},  // an adapter that has none
+      {dev + "ttyS0", std::nullopt},
+      {dev + "ttyUSB7", std::nullopt},  // no such port
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AdapterSerialNumber(c.port, system.roots), c.serial) << c.port;
+  }
+}

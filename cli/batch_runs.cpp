@@ -1,0 +1,273 @@
+#include "batch_runs.h"
+
+#include <cctype>
+#include <cstdint>
+#include <ctime>
+
+#include "console.h"
+#include "exit_codes.h"
+#include "progress_figures.h"
+#include "text.h"
+
+namespace {
+
+constexpr std::size_t kDefaultColumns = 80;
+
+std::string Pad(std::string text, std::size_t width) {
+  if (text.size() < width) text += std::string(width - text.size(), ' ');
+  return text;
+}
+
+std::string MinutesSeconds(Milliseconds time) {
+  return ToUtf8(
+      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+}
+
+// Characters of a UTF-8 text as a terminal counts them (one per code point,
+// near enough for port names and the English texts).
+std::size_t CutPoint(const std::string& text, std::size_t columns) {
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (shown == columns) return i;
+    ++shown;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+Milliseconds DeviceRun::Duration() const {
+  const auto end = finished ? endedSteady : std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<Milliseconds>(end - startedSteady);
+}
+
+std::string FolderNameForPort(const std::string& port) {
+  std::string name = port;
+  if (name.rfind("/dev/", 0) == 0) name = name.substr(5);
+  if (name.rfind("\\\\.\\", 0) == 0) name = name.substr(4);
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "port" + name;
+  // Windows keeps these names for its devices, whatever follows a dot: no
+  // folder may have one, on any system the logs may be copied to.
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool numbered = stem.size() == 4 &&
+                        (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                        stem[3] >= '1' && stem[3] <= '9';
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") name += "_";
+  return name;
+}
+
+namespace {
+
+char Folded(char c, bool ignoreCase) {
+  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The set at pattern[at] (just past '['): whether `c` is in it, and where
+// the pattern goes on after its ']'; npos for a set without its end.
+std::size_t MatchSet(const std::string& pattern, std::size_t at, char c, bool ignoreCase,
+                     bool& matched) {
+  const bool negated = at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^');
+  if (negated) ++at;
+  bool found = false;
+  for (bool first = true; at < pattern.size() && (first || pattern[at] != ']'); first = false) {
+    const char low = Folded(pattern[at], ignoreCase);
+    char high = low;
+    if (at + 2 < pattern.size() && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
+      high = Folded(pattern[at + 2], ignoreCase);
+      at += 2;
+    }
+    if (c >= low && c <= high) found = true;
+    ++at;
+  }
+  if (at >= pattern.size()) return std::string::npos;
+  matched = found != negated;
+  return at + 1;
+}
+
+}  // namespace
+
+bool MatchesPortPattern(const std::string& name, const std::string& pattern, bool ignoreCase) {
+  // The classic walk with one point to go back to after a '*'.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t starP = std::string::npos;
+  std::size_t starN = 0;
+  while (n < name.size()) {
+    const char c = Folded(name[n], ignoreCase);
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+      continue;
+    }
+    if (p < pattern.size()) {
+      if (pattern[p] == '?') {
+        ++p;
+        ++n;
+        continue;
+      }
+      if (pattern[p] == '[') {
+        bool matched = false;
+        const std::size_t next = MatchSet(pattern, p + 1, c, ignoreCase, matched);
+        if (next != std::string::npos && matched) {
+          p = next;
+          ++n;
+          continue;
+        }
+        if (next == std::string::npos && c == '[') {  // a lone '[' is itself
+          ++p;
+          ++n;
+          continue;
+        }
+      } else if (Folded(pattern[p], ignoreCase) == c) {
+        ++p;
+        ++n;
+        continue;
+      }
+    }
+    if (starP == std::string::npos) return false;
+    p = starP + 1;
+    n = ++starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
+  const std::string port = Pad(run.port, portWidth) + "  ";
+  if (!run.finished) {
+    if (run.snapshot.phase == UpdatePhase::kIdle) return port + "starting";
+    return port + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), withBar);
+  }
+  return port + (run.Succeeded() ? "done     " : "FAILED   ") + MinutesSeconds(run.Duration()) +
+         "  " + run.resultText;
+}
+
+std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
+  std::size_t portWidth = 4;
+  std::size_t resultWidth = 6;
+  for (const DeviceRun& run : runs) {
+    portWidth = std::max(portWidth, run.port.size());
+    resultWidth = std::max(resultWidth, run.resultText.size());
+  }
+  std::vector<std::string> lines;
+  lines.push_back(Pad("PORT", portWidth) + "  " + Pad("RESULT", resultWidth) + "  TIME   LOG");
+  int succeeded = 0;
+  for (const DeviceRun& run : runs) {
+    if (run.Succeeded()) ++succeeded;
+    const std::string log = run.keptLog ? "kept: " + *run.keptLog : "deleted";
+    std::string line = Pad(run.port, portWidth) + "  " + Pad(run.resultText, resultWidth) + "  " +
+                       MinutesSeconds(run.Duration()) + "  " + log;
+    lines.push_back(line);
+  }
+  const int failed = static_cast<int>(runs.size()) - succeeded;
+  lines.push_back(std::to_string(succeeded) + " succeeded, " + std::to_string(failed) +
+                  " failed, of " + std::to_string(runs.size()) +
+                  (runs.size() == 1 ? " update" : " updates"));
+  return lines;
+}
+
+int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal) {
+  bool allSucceeded = true;
+  bool stopped = false;
+  for (const DeviceRun& run : runs) {
+    if (run.Succeeded()) continue;
+    allSucceeded = false;
+    // An update the operator's signal ended ends with 128 plus it.
+    if (stopSignal > 0 && run.status == kExitSignalBase + stopSignal) stopped = true;
+  }
+  if (allSucceeded) return kExitSuccess;
+  return stopped ? kExitSignalBase + stopSignal : kExitSomeFailed;
+}
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string IsoUtc(std::chrono::system_clock::time_point time) {
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+  const std::int64_t seconds = millis >= 0 ? millis / 1000 : (millis - 999) / 1000;
+  const std::time_t whole = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &whole);
+#else
+  gmtime_r(&whole, &utc);
+#endif
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(millis - seconds * 1000));
+  return text;
+}
+
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
+                       const std::string& imageSha256) {
+  auto orNull = [](const std::optional<std::string>& text) {
+    return text ? JsonString(*text) : std::string("null");
+  };
+  return "{\"port\": " + JsonString(run.port) +
+         ", \"adapter_serial\": " + orNull(run.adapterSerial) +
+         ", \"image\": " + JsonString(imagePath) +
+         ", \"image_sha256\": " + JsonString(imageSha256) +
+         ", \"started\": " + JsonString(IsoUtc(run.started)) +
+         ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
+         ", \"result_code\": " + std::to_string(run.status) +
+         ", \"result\": " + JsonString(run.resultText) + ", \"log\": " + orNull(run.keptLog) + "}";
+}
+
+RowScreen::RowScreen(std::FILE* out, int columns)
+    : out_(out), columns_(columns > 0 ? static_cast<std::size_t>(columns) : kDefaultColumns) {}
+
+void RowScreen::Show(const std::vector<std::string>& rows) {
+  std::string out;
+  bool changed = false;
+  // Back to the first row; the cursor rests on the line below the last.
+  if (!shown_.empty()) out += "\r\x1b[" + std::to_string(shown_.size()) + "A";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // One column short of the width, so the terminal never wraps a row.
+    const std::string row = rows[i].substr(0, CutPoint(rows[i], columns_ - 1));
+    if (i < shown_.size() && shown_[i] == row) {
+      out += "\n";
+      continue;
+    }
+    out += "\r" + row + "\x1b[K\n";
+    changed = true;
+    if (i < shown_.size()) {
+      shown_[i] = row;
+    } else {
+      shown_.push_back(row);
+    }
+  }
+  if (!changed) return;  // nothing is written
+
+  std::fputs(out.c_str(), out_);
+  std::fflush(out_);
+}

@@ -1,0 +1,76 @@
+// What a supervisor of many updates knows of each device's update, and how
+// it tells them: one row per device, redrawn in place on a terminal (a
+// line per phase change elsewhere), the summary table at the end, and the
+// JSON record a factory keeps. The processes themselves are the platform's.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "progress_display.h"
+
+struct DeviceRun {
+  std::string port;
+  std::string folder;  // the update's working folder, where its log is made
+  std::optional<std::string> adapterSerial;
+  std::chrono::system_clock::time_point started, ended;
+  std::chrono::steady_clock::time_point startedSteady, endedSteady;
+  UpdateSnapshot snapshot;
+  RateEstimator rate;
+  bool finished = false;
+  bool resultReported = false;  // its process sent a result line
+  int status = -1;              // the update's exit status
+  std::string resultText;
+  std::optional<std::string> keptLog;
+  std::vector<std::string> errors;  // the reasons it sent
+
+  bool Succeeded() const { return finished && status == 0; }
+  Milliseconds Duration() const;
+};
+
+// A folder name for a port: /dev/ttyUSB0 -> ttyUSB0, COM3 -> COM3; anything
+// a file name may not hold becomes _.
+std::string FolderNameForPort(const std::string& port);
+
+// Whether a port's name matches a station's pattern: * any characters, ?
+// one, [0-9] or [!0-9] one of a set; ASCII letters alike in either case
+// when `ignoreCase` (COM names).
+bool MatchesPortPattern(const std::string& name, const std::string& pattern, bool ignoreCase);
+
+// One device's row: the port padded to `portWidth`, then its progress (with
+// the bar on a terminal) or its result.
+std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);
+
+// The table printed at the end: port, result, time, what became of the log;
+// then the counts.
+std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
+
+// The exit status of a batch or a station: 0 when every update succeeded,
+// 128 plus the signal when the operator stopped updates under way, else
+// the status of its own for "some failed".
+int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal);
+
+// The record of one device's update, a JSON object on one line.
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
+                       const std::string& imageSha256);
+// "2026-12-16T10:32:12.345Z"
+std::string IsoUtc(std::chrono::system_clock::time_point time);
+// A JSON string literal, quotes included.
+std::string JsonString(const std::string& utf8);
+
+// The rows on a terminal: drawn once, then each redraw goes back up and
+// rewrites only the rows that changed, so nothing flickers. Rows are cut to
+// the terminal's width so that none wraps and the count of lines holds.
+class RowScreen {
+ public:
+  RowScreen(std::FILE* out, int columns);
+  void Show(const std::vector<std::string>& rows);
+
+ private:
+  std::FILE* out_;
+  std::size_t columns_;
+  std::vector<std::string> shown_;
+};

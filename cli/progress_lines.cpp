@@ -1,0 +1,170 @@
+// The progress lines, version 1. UTF-8, each ended by LF, fields split by
+// one space; a text field is the rest of the line (CR and LF in it become
+// spaces). The first line names the format and its version:
+//
+//   lintor-progress 1
+//   phase NAME STEP LINE SENT TOTAL ELAPSED_MS IN_PHASE_MS
+//   error TEXT             a reason the single update prints on stderr
+//   result STATUS TEXT     the exit status and the English result line
+//   log PATH               the log stays at PATH
+//
+// NAME is one of idle, attention, download-mode, erasing, sending,
+// resending, verdict, resetting, ended. STEP and LINE mean what they mean
+// in the update record (a poll, a send, a cycle; the line being resent).
+// A child that ends without a result line died; its supervisor says so.
+#include "progress_lines.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMagic = "lintor-progress";
+
+const std::pair<UpdatePhase, const char*> kPhaseNames[] = {
+    {UpdatePhase::kIdle, "idle"},           {UpdatePhase::kAttention, "attention"},
+    {UpdatePhase::kDownloadMode, "download-mode"}, {UpdatePhase::kErasing, "erasing"},
+    {UpdatePhase::kSending, "sending"},     {UpdatePhase::kResending, "resending"},
+    {UpdatePhase::kVerdict, "verdict"},     {UpdatePhase::kResetting, "resetting"},
+    {UpdatePhase::kEnded, "ended"},
+};
+
+const char* PhaseName(UpdatePhase phase) {
+  for (const auto& [value, name] : kPhaseNames) {
+    if (value == phase) return name;
+  }
+  return "idle";
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// A whole decimal number, or nothing.
+std::optional<long long> Number(const std::string& word) {
+  if (word.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(word.c_str(), &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+// The first word and the rest after one space.
+std::pair<std::string, std::string> SplitFirst(const std::string& line) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string::npos) return {line, ""};
+  return {line.substr(0, space), line.substr(space + 1)};
+}
+
+}  // namespace
+
+std::string HelloLine() {
+  return std::string(kMagic) + " " + std::to_string(kProgressLinesVersion);
+}
+
+std::string PhaseLine(const UpdateSnapshot& s) {
+  return std::string("phase ") + PhaseName(s.phase) + " " + std::to_string(s.step) + " " +
+         std::to_string(s.line) + " " + std::to_string(s.linesSent) + " " +
+         std::to_string(s.totalLines) + " " + std::to_string(s.elapsed.count()) + " " +
+         std::to_string(s.inPhase.count());
+}
+
+std::string ErrorLine(const std::string& text) { return "error " + OneLine(text); }
+
+std::string ResultEventLine(int status, const std::string& text) {
+  return "result " + std::to_string(status) + " " + OneLine(text);
+}
+
+std::string LogKeptLine(const std::string& path) { return "log " + OneLine(path); }
+
+std::optional<ProgressEvent> ParseProgressLine(const std::string& line) {
+  const auto [word, rest] = SplitFirst(line);
+  ProgressEvent event;
+  if (word == kMagic) {
+    const auto version = Number(rest);
+    if (!version) return std::nullopt;
+    event.kind = ProgressEvent::Kind::kHello;
+    event.version = static_cast<int>(*version);
+    return event;
+  }
+  if (word == "error" || word == "log") {
+    event.kind = word == "error" ? ProgressEvent::Kind::kError : ProgressEvent::Kind::kLogKept;
+    event.text = rest;
+    return event;
+  }
+  if (word == "result") {
+    const auto [status, text] = SplitFirst(rest);
+    const auto number = Number(status);
+    if (!number) return std::nullopt;
+    event.kind = ProgressEvent::Kind::kResult;
+    event.status = static_cast<int>(*number);
+    event.text = text;
+    return event;
+  }
+  if (word != "phase") return std::nullopt;
+  std::istringstream fields(rest);
+  std::string name;
+  std::vector<long long> numbers;
+  fields >> name;
+  for (std::string field; fields >> field;) {
+    const auto number = Number(field);
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+  }
+  if (numbers.size() != 6) return std::nullopt;
+  bool known = false;
+  for (const auto& [value, phaseName] : kPhaseNames) {
+    if (name == phaseName) {
+      event.snapshot.phase = value;
+      known = true;
+    }
+  }
+  if (!known) return std::nullopt;
+  event.kind = ProgressEvent::Kind::kPhase;
+  event.snapshot.step = static_cast<std::int32_t>(numbers[0]);
+  event.snapshot.line = static_cast<std::int32_t>(numbers[1]);
+  event.snapshot.linesSent = static_cast<std::int32_t>(numbers[2]);
+  event.snapshot.totalLines = static_cast<std::int32_t>(numbers[3]);
+  event.snapshot.elapsed = Milliseconds(numbers[4]);
+  event.snapshot.inPhase = Milliseconds(numbers[5]);
+  return event;
+}
+
+ProgressLineWriter::ProgressLineWriter(std::FILE* pipe) : pipe_(pipe) { Send(HelloLine()); }
+
+void ProgressLineWriter::Send(const std::string& line) {
+  // A supervisor that went away costs the update nothing: the writes fail.
+  std::fputs((line + "\n").c_str(), pipe_);
+  std::fflush(pipe_);
+}
+
+void ProgressLineWriter::Progress(const UpdateSnapshot& snapshot) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (last_ && last_->phase == snapshot.phase && last_->step == snapshot.step &&
+      last_->line == snapshot.line && last_->linesSent == snapshot.linesSent &&
+      last_->totalLines == snapshot.totalLines) {
+    return;
+  }
+  last_ = snapshot;
+  Send(PhaseLine(snapshot));
+}
+
+void ProgressLineWriter::Error(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Send(ErrorLine(text));
+}
+
+void ProgressLineWriter::Result(int status, const std::string& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Send(ResultEventLine(status, text));
+}
+
+void ProgressLineWriter::LogKept(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Send(LogKeptLine(path));
+}

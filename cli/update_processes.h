@@ -1,0 +1,56 @@
+// The processes of a batch's updates, the stops the operator asks for and
+// the serial ports that come and go, as each platform has them. The
+// supervisor above them (batch_supervisor.cpp) is the same everywhere.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// How an update's process ended: the exit status, or the signal that ended it.
+struct ProcessEnd {
+  bool bySignal = false;
+  int value = 0;
+};
+
+// "Killed", "Terminated": what the system calls a signal.
+std::string SignalName(int signal);
+
+struct ProcessEvents {
+  std::vector<std::pair<std::size_t, std::string>> lines;  // an update's progress line
+  std::vector<std::pair<std::size_t, ProcessEnd>> ended;   // told after all its lines
+  std::vector<int> stops;               // signals the operator sent (SIGINT for Ctrl-C)
+  std::vector<std::string> portsGone;   // station: file names seen to go
+  bool portsChanged = false;            // station: look at the ports again
+};
+
+class UpdateProcesses {
+ public:
+  static std::unique_ptr<UpdateProcesses> Create();
+  virtual ~UpdateProcesses() = default;
+
+  // Ready to start updates and hear the operator's stops; else the problem.
+  virtual std::string Prepare() = 0;
+  // The report file, not inherited by the updates.
+  virtual std::FILE* OpenReport(const std::string& path) = 0;
+  // Starts this program with `arguments` (after its progress pipe's option)
+  // in `folder` as update number `id`; false with the problem when it cannot.
+  virtual bool Start(std::size_t id, const std::vector<std::string>& arguments,
+                     const std::string& folder, std::string& problem) = 0;
+  // What happened within `timeout`, or at once when something had.
+  virtual ProcessEvents Wait(std::chrono::milliseconds timeout) = 0;
+  // Passes the operator's stop to an update that has not ended.
+  virtual void Stop(std::size_t id, int signal) = 0;
+
+  // Station: the patterns when none is given, how often to look at the
+  // ports besides what the system tells, the ports there now.
+  virtual std::vector<std::string> DefaultPatterns() const = 0;
+  virtual void WatchPorts(const std::vector<std::string>& patterns) = 0;
+  virtual std::chrono::milliseconds RescanPeriod() const = 0;
+  virtual std::set<std::string> PortsPresent(const std::vector<std::string>& patterns) = 0;
+};

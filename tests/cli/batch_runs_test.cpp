@@ -1,0 +1,263 @@
+// What a batch's supervisor makes of its devices' updates: the progress
+// lines between the processes, the rows on a terminal, the summary, the
+// exit status and the JSON record.
+#include "batch_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exit_codes.h"
+#include "progress_lines.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a stream written by the code under test holds.
+class Captured {
+ public:
+  Captured() : file_(std::tmpfile()) {}
+  ~Captured() { std::fclose(file_); }
+  std::FILE* File() { return file_; }
+  // The text written since the last Take.
+  std::string Take() {
+    std::fflush(file_);
+    const long end = std::ftell(file_);
+    std::string text(static_cast<std::size_t>(end - taken_), '\0');
+    std::fseek(file_, taken_, SEEK_SET);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), file_);
+    text.resize(got);
+    taken_ = end;
+    std::fseek(file_, end, SEEK_SET);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+  long taken_ = 0;
+};
+
+UpdateSnapshot Snapshot(UpdatePhase phase, std::int32_t sent, std::int32_t step = 0,
+                        std::int32_t line = 0) {
+  UpdateSnapshot snapshot;
+  snapshot.phase = phase;
+  snapshot.step = step;
+  snapshot.line = line;
+  snapshot.linesSent = sent;
+  snapshot.totalLines = 1282;
+  snapshot.elapsed = 4321ms;
+  snapshot.inPhase = 1200ms;
+  return snapshot;
+}
+
+TEST(ProgressLines, EveryEventReadsBackAsWritten) {
+  for (const UpdatePhase phase :
+       {UpdatePhase::kIdle, UpdatePhase::kAttention, UpdatePhase::kDownloadMode,
+        UpdatePhase::kErasing, UpdatePhase::kSending, UpdatePhase::kResending,
+        UpdatePhase::kVerdict, UpdatePhase::kResetting, UpdatePhase::kEnded}) {
+    const UpdateSnapshot sent = Snapshot(phase, 700, 3, 9);
+    const auto event = ParseProgressLine(PhaseLine(sent));
+    ASSERT_TRUE(event) << PhaseLine(sent);
+    EXPECT_EQ(event->kind, ProgressEvent::Kind::kPhase);
+    const UpdateSnapshot& got = event->snapshot;
+    EXPECT_EQ(got.phase, phase) << PhaseLine(sent);
+    EXPECT_EQ(std::vector<long long>({got.step, got.line, got.linesSent, got.totalLines,
+                                      got.elapsed.count(), got.inPhase.count()}),
+              std::vector<long long>({3, 9, 700, 1282, 4321, 1200}));
+  }
+  const auto hello = ParseProgressLine(HelloLine());
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->version, kProgressLinesVersion);
+
+  // Texts keep their spaces; a line end inside one cannot split the line.
+  const auto result = ParseProgressLine(ResultEventLine(13, "Update failed:\nSUM ERROR"));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->kind, ProgressEvent::Kind::kResult);
+  EXPECT_EQ(result->status, 13);
+  EXPECT_EQ(result->text, "Update failed: SUM ERROR");
+  const auto log = ParseProgressLine(LogKeptLine("/tmp/logs/tty USB0/Lintor_Log.txt"));
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->kind, ProgressEvent::Kind::kLogKept);
+  EXPECT_EQ(log->text, "/tmp/logs/tty USB0/Lintor_Log.txt");
+  const auto error = ParseProgressLine(ErrorLine("cannot open /dev/ttyUSB0: no such port"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, ProgressEvent::Kind::kError);
+  EXPECT_EQ(error->text, "cannot open /dev/ttyUSB0: no such port");
+}
+
+TEST(ProgressLines, WhatIsNotALineOfTheFormatIsPassedOver) {
+  for (const char* line : {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
+                           "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0",
+                           "result", "result x text", "lintor-progress", "lintor-progress v2",
+                           "stats 1 2 3", "\x1b[2K[####----] 40%"}) {
+    EXPECT_FALSE(ParseProgressLine(line)) << '"' << line << '"';
+  }
+}
+
+TEST(ProgressLines, TheWriterNamesTheFormatThenSendsOnlyChanges) {
+  Captured pipe;
+  ProgressLineWriter writer(pipe.File());
+  EXPECT_EQ(pipe.Take(), "lintor-progress 1\n");
+  UpdateSnapshot snapshot = Snapshot(UpdatePhase::kSending, 10);
+  writer.Progress(snapshot);
+  snapshot.elapsed += 100ms;  // time alone: the supervisor keeps its own
+  writer.Progress(snapshot);
+  EXPECT_EQ(pipe.Take(), PhaseLine(Snapshot(UpdatePhase::kSending, 10)) + "\n");
+  snapshot.linesSent = 11;
+  writer.Progress(snapshot);
+  writer.Result(0, "Update complete; the device restarts.");
+  EXPECT_EQ(pipe.Take(),
+            PhaseLine(snapshot) + "\nresult 0 Update complete; the device restarts.\n");
+}
+
+TEST(RowScreen, RewritesOnlyTheRowsThatChanged) {
+  Captured out;
+  RowScreen screen(out.File(), 30);
+  screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  starting"});
+  EXPECT_EQ(out.Take(),
+            "\r/dev/ttyUSB0  starting\x1b[K\n"
+            "\r/dev/ttyUSB1  starting\x1b[K\n");
+  screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  [##--] 50%"});
+  // Up two rows, past the first unchanged, the second rewritten and cleared.
+  EXPECT_EQ(out.Take(), "\r\x1b[2A\n\r/dev/ttyUSB1  [##--] 50%\x1b[K\n");
+  screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  [##--] 50%"});
+  EXPECT_EQ(out.Take(), "") << "nothing changed, nothing written";
+  // A row wider than the terminal is cut one short of it, so none wraps;
+  // a new row goes below the others.
+  screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  [##--] 50%",
+               "/dev/ttyUSB2  waiting for the device to answer"});
+  EXPECT_EQ(out.Take(), "\r\x1b[2A\n\n\r/dev/ttyUSB2  waiting for the\x1b[K\n");
+}
+
+DeviceRun Ended(const std::string& port, int status, const std::string& text,
+                std::optional<std::string> log = std::nullopt) {
+  DeviceRun run;
+  run.port = port;
+  run.finished = true;
+  run.status = status;
+  run.resultText = text;
+  run.keptLog = std::move(log);
+  run.startedSteady = std::chrono::steady_clock::time_point(10s);
+  run.endedSteady = std::chrono::steady_clock::time_point(74s);
+  return run;
+}
+
+TEST(BatchRuns, ExitStatusOfTheWhole) {
+  const DeviceRun ok = Ended("A", 0, "ok");
+  const DeviceRun sumError = Ended("B", 13, "SUM ERROR");
+  const DeviceRun stopped = Ended("C", 130, "stopped");
+  const DeviceRun died = Ended("D", 137, "killed");
+  struct Case {
+    std::vector<DeviceRun> runs;
+    int stopSignal;
+    int status;
+  };
+  const Case cases[] = {
+      {{ok, ok}, 0, kExitSuccess},
+      {{}, 0, kExitSuccess},  // a station that updated nothing
+      {{ok, sumError}, 0, kExitSomeFailed},
+      {{ok, died}, 0, kExitSomeFailed},
+      {{ok, stopped}, 2, 130},              // Ctrl-C passed to the updates
+      {{sumError, stopped}, 2, 130},
+      {{sumError}, 2, kExitSomeFailed},     // the signal came after it ended
+      {{ok, ok}, 2, kExitSuccess},          // every update was done already
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BatchExitStatus(c.runs, c.stopSignal), c.status)
+        << c.runs.size() << " runs, signal " << c.stopSignal;
+  }
+}
+
+TEST(BatchRuns, SummaryTellsEachResultAndItsLog) {
+  const std::vector<std::string> lines =
+      SummaryLines({Ended("/dev/ttyUSB0", 0, "Update complete; the device restarts."),
+                    Ended("/dev/ttyUSB10", 13, "SUM ERROR", "/logs/ttyUSB10/Lintor_Log.txt")});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "PORT           RESULT                                 TIME   LOG");
+  EXPECT_EQ(lines[1],
+            "/dev/ttyUSB0   Update complete; the device restarts.  01:04  deleted");
+  EXPECT_EQ(lines[2],
+            "/dev/ttyUSB10  SUM ERROR                              01:04  kept: "
+            "/logs/ttyUSB10/Lintor_Log.txt");
+  EXPECT_EQ(lines[3], "1 succeeded, 1 failed, of 2 updates");
+}
+
+TEST(BatchRuns, RowsShowProgressThenTheResult) {
+  DeviceRun run;
+  run.port = "COM3";
+  run.snapshot = Snapshot(UpdatePhase::kSending, 641);
+  EXPECT_EQ(RowText(run, 6, true).substr(0, 39), "COM3    [##########----------] 50% 641/");
+  run = Ended("COM3", 13, "SUM ERROR");
+  EXPECT_EQ(RowText(run, 6, true), "COM3    FAILED   01:04  SUM ERROR");
+}
+
+TEST(BatchRuns, FolderNamesForPorts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/dev/ttyUSB0", "ttyUSB0"},
+      {"COM3", "COM3_"},  // names Windows keeps for devices cannot be folders
+      {"\\\\.\\COM12", "COM12"},
+      {"/dev/nul.x", "nul.x_"},
+      {"/dev/COMX", "COMX"},
+      {"/dev/serial/by-id/usb-FTDI_A50285BI-if00", "serial_by-id_usb-FTDI_A50285BI-if00"},
+      {"/tmp/run 1/tty", "_tmp_run_1_tty"},
+      {"..", "port.."},
+  };
+  for (const auto& [port, folder] : cases) EXPECT_EQ(FolderNameForPort(port), folder) << port;
+}
+
+TEST(BatchRuns, PortPatternsAsTheShellHasThem) {
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool ignoreCase;
+    bool matches;
+  } cases[] = {
+      {"COM12", "COM1[0-9]", false, true},
+      {"COM1", "COM1[0-9]", false, false},
+      {"COM1A", "COM1[0-9]", false, false},
+      {"COM3", "COM*", false, true},
+      {"com3", "COM*", true, true},
+      {"com3", "COM*", false, false},
+      {"COM3", "com[1-4]", true, true},
+      {"COM7", "COM[!1-4]", false, true},
+      {"COM2", "COM[!1-4]", false, false},
+      {"/dev/ttyUSB0", "/dev/ttyUSB*", false, true},
+      {"/dev/ttyACM0", "/dev/ttyUSB*", false, false},
+      {"/dev/ttyUSB10", "/dev/ttyUSB?", false, false},
+      {"/dev/ttyUSB1", "/dev/tty*1", false, true},
+      {"/dev/ttyUSB12", "/dev/tty*1", false, false},
+      {"abcabd", "*ab?", false, true},  // the '*' gives back what the end needs
+      {"COM[", "COM[", false, true},     // a set without its end is the character itself
+      {"", "*", false, true},
+      {"COM3", "", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPortPattern(c.name, c.pattern, c.ignoreCase), c.matches)
+        << c.name << " against " << c.pattern;
+  }
+}
+
+TEST(BatchReport, OneJsonObjectWithEveryField) {
+  DeviceRun run = Ended("/dev/ttyUSB0", 13, "Update failed: \"SUM ERROR\"",
+                        "C:\\logs\\ttyUSB0\\Lintor_Log.txt");
+  run.adapterSerial = "A50285BI";
+  run.started = std::chrono::system_clock::time_point(1797416521042ms);
+  run.ended = std::chrono::system_clock::time_point(1797416585999ms);
+  EXPECT_EQ(ReportLine(run, "/fw/ファーム.mot", "ab12"),
+            "{\"port\": \"/dev/ttyUSB0\", \"adapter_serial\": \"A50285BI\", "
+            "\"image\": \"/fw/ファーム.mot\", \"image_sha256\": \"ab12\", "
+            "\"started\": \"2026-12-16T10:22:01.042Z\", \"ended\": \"2026-12-16T10:23:05.999Z\", "
+            "\"result_code\": 13, \"result\": \"Update failed: \\\"SUM ERROR\\\"\", "
+            "\"log\": \"C:\\\\logs\\\\ttyUSB0\\\\Lintor_Log.txt\"}");
+  run.adapterSerial.reset();
+  run.keptLog.reset();
+  const std::string line = ReportLine(run, "fw.mot", "ab12");
+  EXPECT_NE(line.find("\"adapter_serial\": null"), std::string::npos);
+  EXPECT_NE(line.find("\"log\": null}"), std::string::npos);
+  EXPECT_EQ(JsonString(std::string("a\tb\x01") + "\n"), "\"a\\tb\\u0001\\n\"");
+}
+
+}  // namespace

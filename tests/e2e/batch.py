@@ -1,0 +1,510 @@
+#!/usr/bin/env python3
+"""Many devices from one command, end to end: lintor-cli batch against
+several devsim devices at once, and lintor-cli station with devsim lines
+appearing and disappearing in a folder it watches. Every case is one row of
+ROWS; ctest runs each row as a test of its own.
+
+  batch.py --list
+  batch.py --row NAME --cli ... --devsim ... --sample ... --work DIR
+  batch.py --wine ...    the rows of lintor-cli.exe under Wine (WINEPREFIX names
+                         the prefix; the devices are on its COM ports)
+
+Only the Python standard library (and srec_cmp). Every process started is
+stopped by the PID it got.
+"""
+
+import dataclasses
+import hashlib
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from typing import Dict, List, Optional
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
+                           wait_until, wrong_checksum)
+
+LOG_NAME = "Lintor_Log.txt"
+SUCCESS = "Update complete; the device restarts."
+ISO_UTC = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+REPORT_FIELDS = ["port", "adapter_serial", "image", "image_sha256", "started", "ended",
+                 "result_code", "result", "log"]
+# Quick devices; the verify time stays long enough for the host's pause
+# after the short last line.
+DEVSIM_FAST = ["--erase-ms", "100", "--verify-ms", "450"]
+HOLD_ERASING = ["--erase-ms", "60000"]
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    exit: int
+    # Per device: its devsim options, the result code its update must end
+    # with, and what its kept log must hold.
+    devices: List[List[str]]
+    results: List[int]
+    log_has: Dict[int, str] = dataclasses.field(default_factory=dict)
+    image: str = "short"        # short: a few hundred lines; refused: a bad checksum
+    signals: List[str] = dataclasses.field(default_factory=list)  # to lintor-cli, all erasing
+    kill_update_of: Optional[int] = None  # that device's update process gets SIGKILL
+    run: str = "batch"          # or a station scenario
+    relative_ports: bool = False  # the ports named relative to the current folder
+    wine: bool = False
+    timeout: int = 60
+    slow: bool = False
+
+
+ROWS = [
+    Row("all_succeed", 0, [[], [], []], [0, 0, 0], image="whole", relative_ports=True),
+    Row("one_sum_error", 5, [[], ["--sum-error-at", "5"], []], [0, 13, 0],
+        log_has={1: "SUM ERROR"}),
+    Row("one_cable_pulled", 5, [["--hangup-at", "100"], [], []], [19, 0, 0],
+        log_has={0: "[PORT LOST]"}),
+    # Ctrl-C reaches every update, each ending cleanly with its log.
+    Row("ctrl_c", 130, [HOLD_ERASING, HOLD_ERASING], [130, 130], signals=["INT"],
+        log_has={0: "[CANCELLED]", 1: "[CANCELLED]"}),
+    # A device's process that dies is that device's failure alone.
+    Row("update_killed", 5, [[], HOLD_ERASING], [0, 137], kill_update_of=1,
+        log_has={1: "UPDATE READY"}),
+    # Refused once, before any device is touched.
+    Row("refused_image", 2, [[], []], [], image="refused"),
+    Row("station", 0, [], [], run="station", timeout=90),
+    Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # lintor-cli.exe under Wine: two devices on COM ports, one failing.
+    Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
+        log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
+    # Without a console: the stop reaches each update all the same.
+    Row("wine_ctrl_c", 130, [HOLD_ERASING, HOLD_ERASING], [130, 130], signals=["INT"],
+        log_has={0: "[CANCELLED]", 1: "[CANCELLED]"}, run="wine_batch", wine=True, timeout=120),
+]
+
+WINE = "/usr/lib/wine/wine64"
+WINE_COMS = [8, 9]  # the prefix's COM links are shared: ctest locks them for the row
+
+
+def windows_path(path: str) -> str:
+    """A Unix path as a Windows program under Wine sees it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+# --- the devices --------------------------------------------------------------
+
+class Devices:
+    """devsim processes, each on a line linked at a path of its own."""
+
+    def __init__(self, devsim: str, work: str) -> None:
+        self.devsim = devsim
+        self.work = work
+        self.started: List[subprocess.Popen] = []
+        self.outputs: List[str] = []
+
+    def start(self, link: str, options: List[str]) -> int:
+        index = len(self.started)
+        out_path = os.path.join(self.work, "devsim%d.out" % index)
+        received = os.path.join(self.work, "received%d.mot" % index)
+        with open(out_path, "w") as out:
+            process = subprocess.Popen(
+                [self.devsim, "--link", link, "--received", received] + DEVSIM_FAST + options,
+                stdout=out, stderr=subprocess.STDOUT)
+        self.started.append(process)
+        self.outputs.append(out_path)
+        wait_until(lambda: os.path.islink(link) or process.poll() is not None, SETTLE_SECONDS,
+                   "devsim's line " + link)
+        if process.poll() is not None:
+            raise Failure("devsim ended at once:\n" + read_text(out_path))
+        return index
+
+    def said(self, index: int, text: str) -> int:
+        return read_text(self.outputs[index]).count("devsim: " + text)
+
+    def received(self, index: int) -> str:
+        return os.path.join(self.work, "received%d.mot" % index)
+
+    def stop_all(self) -> None:
+        for index, process in enumerate(self.started):
+            stop(process)
+            sys.stdout.write("--- devsim %d\n%s" % (index, read_text(self.outputs[index])))
+
+
+def make_image(sample: str, kind: str, path: str) -> None:
+    with open(sample, encoding="ascii") as f:
+        lines = f.read().splitlines()
+    if kind == "short":
+        lines = lines[:301] + lines[-1:]
+    elif kind == "refused":
+        lines = list(lines)
+        lines[4] = wrong_checksum(lines[4])
+    with open(path, "w", encoding="ascii", newline="") as f:
+        f.write("".join(line + "\n" for line in lines))
+
+
+def update_processes(supervisor: int) -> Dict[int, str]:
+    """The supervisor's children: PID and command line."""
+    try:
+        with open("/proc/%d/task/%d/children" % (supervisor, supervisor)) as f:
+            pids = [int(word) for word in f.read().split()]
+    except OSError:
+        return {}
+    found = {}
+    for pid in pids:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                found[pid] = f.read().decode("utf-8", "replace").replace("\0", " ")
+        except OSError:
+            pass
+    return found
+
+
+def updates_running(work: str) -> List[str]:
+    """Update processes of this row's devices still alive, by command line."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                line = f.read().decode("utf-8", "replace").replace("\0", " ")
+        except OSError:
+            continue
+        if "--progress-fd" in line and work in line:
+            found.append("%s: %s" % (entry, line))
+    return found
+
+
+def read_report(path: str) -> List[dict]:
+    records = []
+    for line in read_text(path).splitlines():
+        try:
+            records.append(json.loads(line))
+        except ValueError as error:
+            raise Failure("the report's line is not JSON (%s): %s" % (error, line))
+    return records
+
+
+def check_record(record: dict, port: str, image: str, sha: str, result: int,
+                 problems: List[str]) -> None:
+    if list(record) != REPORT_FIELDS:
+        problems.append("%s: the report's fields are %s" % (port, list(record)))
+        return
+    wanted = {"port": port, "adapter_serial": None, "image": image, "image_sha256": sha,
+              "result_code": result}
+    for key, value in wanted.items():
+        if record[key] != value:
+            problems.append("%s: report %s is %r, expected %r" % (port, key, record[key], value))
+    for key in ("started", "ended"):
+        if not ISO_UTC.match(record[key]):
+            problems.append("%s: report %s is %r" % (port, key, record[key]))
+    if record["ended"] < record["started"]:
+        problems.append("%s: the report's update ends before it starts" % port)
+    if (record["result"] == SUCCESS) != (result == 0):
+        problems.append("%s: report result %r for code %d" % (port, record["result"], result))
+    if (record["log"] is None) != (result == 0):
+        problems.append("%s: report log %r for code %d" % (port, record["log"], result))
+
+
+# --- batch --------------------------------------------------------------------
+
+def run_batch(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, row.image, image)
+    sha = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    logs = os.path.join(work, "logs")
+    report = os.path.join(work, "report.json")
+    devices = Devices(args.devsim, work)
+    ports = []
+    try:
+        for index, options in enumerate(row.devices):
+            devices.start(os.path.join(work, "tty%d" % index), options)
+            ports.append("tty%d" % index if row.relative_ports else
+                         os.path.join(work, "tty%d" % index))
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        out_path = os.path.join(work, "cli.out")
+        with open(out_path, "w") as out:
+            cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            if row.signals or row.kill_update_of is not None:
+                holding = [i for i, options in enumerate(row.devices) if options == HOLD_ERASING]
+                wait_until(lambda: all(devices.said(i, "erasing") for i in holding)
+                           or cli.poll() is not None, row.timeout, "the devices erasing")
+            if row.kill_update_of is not None:
+                victim = os.path.join(work, "tty%d" % row.kill_update_of)
+                pids = [pid for pid, line in update_processes(cli.pid).items() if victim in line]
+                if len(pids) != 1:
+                    raise Failure("no single update process for %s: %s" %
+                                  (victim, update_processes(cli.pid)))
+                os.kill(pids[0], signal.SIGKILL)
+            for name in row.signals:
+                os.kill(cli.pid, getattr(signal, "SIG" + name))
+            try:
+                status = cli.wait(row.timeout)
+            except subprocess.TimeoutExpired:
+                raise Failure("lintor-cli still running after %d s: a hang" % row.timeout)
+        finally:
+            stop(cli, signal.SIGKILL)
+        output = read_text(out_path)
+        sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
+        # No update process outlives its supervisor.
+        orphans = updates_running(work)
+        if orphans:
+            raise Failure("update processes left running: %s" % orphans)
+    finally:
+        devices.stop_all()
+
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %d, expected %d" % (status, row.exit))
+    if row.image == "refused":
+        if "image.mot:5: checksum" not in output:
+            problems.append("the refused line is not named")
+        for index in range(len(row.devices)):
+            if devices.said(index, "host opened the line"):
+                problems.append("device %d was touched" % index)
+        if read_report(report):
+            problems.append("the report has records though nothing was updated")
+        if problems:
+            raise Failure("\n".join(problems))
+        return
+
+    failed = sum(1 for code in row.results if code != 0)
+    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    if counts not in output:
+        problems.append("the summary lacks '%s'" % counts)
+    records = {record.get("port"): record for record in read_report(report)}
+    if sorted(records) != sorted(ports):
+        problems.append("the report's ports are %s" % sorted(records))
+    for index, port in enumerate(ports):
+        code = row.results[index]
+        folder = os.path.join(logs, "".join(c if c.isalnum() or c in "._-" else "_"
+                                            for c in port))
+        log = os.path.join(folder, LOG_NAME)
+        if port in records:
+            check_record(records[port], port, image, sha, code, problems)
+            if code != 0 and records[port]["log"] != log:
+                problems.append("%s: report log %r, expected %s" % (port, records[port]["log"],
+                                                                    log))
+        if code == 0:
+            if os.path.exists(folder):
+                problems.append("%s: its folder stays after success: %s" % (port, folder))
+            if "%s: done: %s" % (port, SUCCESS) not in output:
+                problems.append("%s: no line of its success" % port)
+            compare = subprocess.run(["srec_cmp", devices.received(index), image],
+                                     capture_output=True, text=True)
+            if compare.returncode != 0:
+                problems.append("%s: the device took another image than was sent:\n%s%s" %
+                                (port, compare.stdout, compare.stderr))
+        elif not os.path.exists(log):
+            problems.append("%s: the log was not kept at %s" % (port, log))
+        elif row.log_has.get(index, "") not in read_text(log):
+            problems.append("%s: the log lacks '%s'" % (port, row.log_has[index]))
+        elif "%s: log kept: %s" % (port, log) not in output:
+            problems.append("%s: the kept log's path was not told" % port)
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+# --- station ------------------------------------------------------------------
+
+def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
+    watched = os.path.join(work, "dev")
+    os.makedirs(watched)
+    command = [args.cli, "station", "--log-dir", os.path.join(work, "logs"), "--report",
+               os.path.join(work, "report.json"), "--ports", os.path.join(watched, "ttyLT*"),
+               image] + extra
+    out = open(os.path.join(work, "cli.out"), "w")
+    process = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
+    out.close()
+    wait_until(lambda: "station: 0 done" in read_text(os.path.join(work, "cli.out"))
+               or process.poll() is not None, SETTLE_SECONDS, "the station to start watching")
+    return process
+
+
+def run_station(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    out_path = os.path.join(work, "cli.out")
+    report = os.path.join(work, "report.json")
+    devices = Devices(args.devsim, work)
+    a = os.path.join(work, "dev", "ttyLT0")
+    b = os.path.join(work, "dev", "ttyLT1")
+    station = start_station(args, work, image, [])
+    status = None
+    try:
+        # A device plugged in is updated; one that stays is not updated again.
+        first_a = devices.start(a, [])
+        wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the first update")
+        b_index = devices.start(b, [])
+        wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
+        time.sleep(2.5)  # more than a rescan: a port that stayed would be taken again now
+        if devices.said(first_a, "host opened the line") != 1:
+            raise Failure("the device left plugged in was opened %d times" %
+                          devices.said(first_a, "host opened the line"))
+        # Unplugged and plugged in again: a new appearance, a new update.
+        stop(devices.started[first_a])
+        wait_until(lambda: not os.path.lexists(a), SETTLE_SECONDS, "the line to go")
+        devices.start(a, [])
+        wait_until(lambda: len(read_report(report)) == 3, row.timeout, "the third update")
+        station.send_signal(signal.SIGINT)
+        try:
+            status = station.wait(row.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the station did not end after Ctrl-C")
+    finally:
+        stop(station, signal.SIGKILL)
+        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+        devices.stop_all()
+
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %s, expected %d" % (status, row.exit))
+    ports = [record["port"] for record in read_report(report)]
+    if sorted(ports) != sorted([a, a, b]):
+        problems.append("the updates were of %s, expected %s twice and %s once" % (ports, a, b))
+    if any(record["result_code"] != 0 for record in read_report(report)):
+        problems.append("an update failed: %s" % read_report(report))
+    if devices.said(b_index, "host opened the line") != 1:
+        problems.append("the device that stayed was opened %d times" %
+                        devices.said(b_index, "host opened the line"))
+    if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
+        problems.append("no summary of the three updates")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    out_path = os.path.join(work, "cli.out")
+    devices = Devices(args.devsim, work)
+    station = start_station(args, work, image, [])
+    status = None
+    try:
+        index = devices.start(os.path.join(work, "dev", "ttyLT0"), HOLD_ERASING)
+        wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
+        # The first Ctrl-C lets the update under way go on.
+        station.send_signal(signal.SIGINT)
+        wait_until(lambda: "ending after the updates under way" in read_text(out_path),
+                   SETTLE_SECONDS, "the station to say it is ending")
+        time.sleep(0.5)
+        if station.poll() is not None:
+            raise Failure("the first Ctrl-C ended the station with an update under way")
+        station.send_signal(signal.SIGINT)
+        try:
+            status = station.wait(row.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the station did not end after the second Ctrl-C")
+    finally:
+        stop(station, signal.SIGKILL)
+        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+        devices.stop_all()
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %s, expected %d" % (status, row.exit))
+    records = read_report(os.path.join(work, "report.json"))
+    if len(records) != 1 or records[0]["result_code"] != 130:
+        problems.append("the report is %s" % records)
+    elif "[CANCELLED]" not in read_text(records[0]["log"] or ""):
+        problems.append("the stopped update's log lacks [CANCELLED]")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_wine_batch(row: Row, args, work: str) -> None:
+    prefix = os.environ["WINEPREFIX"]
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    sha = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    logs = os.path.join(work, "logs")
+    report = os.path.join(work, "report.json")
+    out_path = os.path.join(work, "cli.out")
+    ports = ["COM%d" % n for n in WINE_COMS[:len(row.devices)]]
+    processes, outputs = [], []
+    try:
+        for index, options in enumerate(row.devices):
+            outputs.append(os.path.join(work, "devsim%d.out" % index))
+            link = os.path.join(prefix, "dosdevices", ports[index].lower())
+            with open(outputs[-1], "w") as out:
+                processes.append(subprocess.Popen(
+                    [args.devsim, "--wine-prefix", prefix, "--com", str(WINE_COMS[index]),
+                     "--received", os.path.join(work, "received%d.mot" % index)] +
+                    DEVSIM_FAST + options, stdout=out, stderr=subprocess.STDOUT))
+            wait_until(lambda: os.path.islink(link), SETTLE_SECONDS, "the line of " + ports[index])
+        command = [WINE, args.cli, "batch", "--log-dir", windows_path(logs), "--report",
+                   windows_path(report), windows_path(image)] + ports
+        # A file, not a pipe: programs Wine starts in the background would hold a pipe open.
+        with open(out_path, "w") as out:
+            cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
+                                   env=dict(os.environ, WINEDEBUG="-all"))
+        try:
+            if row.signals:
+                wait_until(lambda: all("devsim: erasing" in read_text(path) for path in outputs)
+                           or cli.poll() is not None, row.timeout, "the devices erasing")
+                for name in row.signals:
+                    os.kill(cli.pid, getattr(signal, "SIG" + name))
+            status = cli.wait(row.timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
+        finally:
+            stop(cli, signal.SIGKILL)
+    finally:
+        for index, process in enumerate(processes):
+            stop(process)
+            sys.stdout.write("--- devsim %d\n%s" % (index, read_text(outputs[index])))
+    output = read_text(out_path).replace("\r\n", "\n")
+    sys.stdout.write("--- lintor-cli.exe %s\n%s" % (" ".join(command[2:]), output))
+
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %d, expected %d" % (status, row.exit))
+    records = {record.get("port"): record for record in read_report(report)}
+    if sorted(records) != sorted(ports):
+        problems.append("the report's ports are %s" % sorted(records))
+    for index, port in enumerate(ports):
+        code = row.results[index]
+        # COM names are Windows' own device names: their folders get a _.
+        log = os.path.join(logs, port + "_", LOG_NAME)
+        if port in records:
+            check_record(records[port], port, windows_path(image), sha, code, problems)
+            if code != 0 and records[port]["log"] != windows_path(log):
+                problems.append("%s: report log %r" % (port, records[port]["log"]))
+        if code == 0:
+            if os.path.exists(os.path.dirname(log)):
+                problems.append("%s: its folder stays after success" % port)
+            compare = subprocess.run(["srec_cmp", os.path.join(work, "received%d.mot" % index),
+                                      image], capture_output=True, text=True)
+            if compare.returncode != 0:
+                problems.append("%s: the device took another image than was sent" % port)
+        elif row.log_has[index] not in read_text(log):
+            problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
+    failed = sum(1 for code in row.results if code != 0)
+    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    if counts not in output:
+        problems.append("the summary lacks '%s'" % counts)
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run(row: Row, args) -> None:
+    work = os.path.join(os.path.abspath(args.work), row.name)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
+     "wine_batch": run_wine_batch}[row.run](row, args, work)
+
+
+def main() -> int:
+    # The Windows build runs the rows of lintor-cli.exe under Wine, the
+    # native build all the others.
+    wine = "--wine" in sys.argv
+    if wine:
+        sys.argv.remove("--wine")
+    rows = [row for row in ROWS if row.wine == wine]
+    return table_main(__doc__, rows, "row", lambda row: row.timeout, run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
