@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "serial_port.h"
@@ -39,6 +40,13 @@ struct SerialPortInfo {
 
 // Every serial port, sorted by name (COM2 before COM10).
 std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& roots);
+
+#ifdef _WIN32
+// The system's list of serial ports (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM) as
+// (COM name, kernel device name) pairs, in the list's order; no port is
+// opened, so a device being updated is not disturbed.
+std::vector<std::pair<std::string, std::string>> SystemSerialPortNames();
+#endif
 
 // What is known of the port in a few words: "FTDI FT232R USB UART, USB
 // 0403:6001, serial A50285BI".

@@ -120,11 +120,10 @@ bool HeldElsewhere(const std::string& name) {
 
 SystemRoots SystemRoots::FromEnvironment() { return SystemRoots(); }
 
-std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
-  std::vector<SerialPortInfo> ports;
+std::vector<std::pair<std::string, std::string>> SystemSerialPortNames() {
+  std::vector<std::pair<std::string, std::string>> names;
   const RegistryKey key(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM");
-  if (key.Get() == nullptr) return ports;
-  const std::map<std::string, DeviceFacts> facts = PortsClassFacts();
+  if (key.Get() == nullptr) return names;
   // A broken key that never reports its end still ends the walk.
   for (DWORD index = 0; index < 4096; ++index) {
     wchar_t valueName[256];
@@ -136,8 +135,19 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
                                          reinterpret_cast<BYTE*>(data), &dataSize);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
+    names.emplace_back(Narrow(data), Narrow(valueName));
+  }
+  return names;
+}
+
+std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
+  std::vector<SerialPortInfo> ports;
+  const auto names = SystemSerialPortNames();
+  if (names.empty()) return ports;
+  const std::map<std::string, DeviceFacts> facts = PortsClassFacts();
+  for (const auto& [comName, deviceName] : names) {
     SerialPortInfo port;
-    port.name = Narrow(data);
+    port.name = comName;
     const auto known = facts.find(port.name);
     if (known != facts.end()) {
       port.friendlyName = known->second.friendlyName;
@@ -146,7 +156,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
       port.usbProductId = known->second.productId;
     }
     // The kernel's device name says what kind of port it is when nothing else does.
-    if (port.friendlyName.empty()) port.deviceName = Narrow(valueName);
+    if (port.friendlyName.empty()) port.deviceName = deviceName;
     port.inUse = HeldElsewhere(port.name);
     ports.push_back(std::move(port));
   }

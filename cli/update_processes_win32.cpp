@@ -26,6 +26,7 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "progress_lines.h"
+#include "serial_ports.h"
 #include "text.h"
 #include "update_processes.h"
 
@@ -47,10 +48,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 std::wstring Wide(const std::string& text) {
   const std::u16string wide = FromUtf8(text);
   return std::wstring(wide.begin(), wide.end());
-}
-
-std::string Narrow(const wchar_t* text) {
-  return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
 }
 
 // The event an update waits on for its supervisor's stops.
@@ -240,28 +237,11 @@ class Win32UpdateProcesses : public UpdateProcesses {
   // disturb a device being updated on it.
   std::set<std::string> PortsPresent(const std::vector<std::string>& patterns) override {
     std::set<std::string> present;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS) {
-      return present;
-    }
-    // A broken key that never reports its end still ends the walk.
-    for (DWORD index = 0; index < 4096; ++index) {
-      wchar_t valueName[256];
-      DWORD nameLength = 256;
-      wchar_t data[64] = {};
-      DWORD dataSize = sizeof data - sizeof(wchar_t);
-      DWORD type = 0;
-      const LSTATUS status = RegEnumValueW(key, index, valueName, &nameLength, nullptr, &type,
-                                           reinterpret_cast<BYTE*>(data), &dataSize);
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
-      const std::string name = Narrow(data);
+    for (const auto& [name, deviceName] : SystemSerialPortNames()) {
       for (const std::string& pattern : patterns) {
         if (MatchesPortPattern(name, pattern, true)) present.insert(name);
       }
     }
-    RegCloseKey(key);
     return present;
   }
 
