@@ -10,9 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "deadline.h"
+#include "loader_time.h"
 #include "loader_settings.h"
 #include "received_image.h"
+
+// The byte that ends a host's line. The loader acts at it and only then:
+// until it comes the bytes before it are merely kept, which lets a caller
+// hand them over late, all at once, each with its own arrival time.
+constexpr std::uint8_t kHostLineEnd = '\r';
 
 class Loader {
  public:
