@@ -201,7 +201,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
     // Taken at its arrival, give or take the poll that reads it: the wait
     // ends when the bytes come, not at the end of its slice.
     EXPECT_GE(took, answer);
-    EXPECT_LE(took, answer + 10 * FakePort::kPollMicros);
+    EXPECT_LE(took, answer + 10 * ScriptedPort::kPollMicros);
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
     }
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t seenAfter = clock.NowMicros() - (sent + c.atMicros);
-    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * FakePort::kPollMicros);
+    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
     watch->stopAtMicros = UINT64_MAX;
   }
   EXPECT_GT(watch->longestWaitMs, 0u);

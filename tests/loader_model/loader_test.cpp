@@ -206,6 +206,7 @@ TEST(LoaderTest, TakenRecordsAreWrittenAsTheyCame) {
     device.SendLine(kData1);  // sent again: taken once
     device.SendLine("S1060020000000D8");  // refused
     device.SendLine(kTermination);
+    EXPECT_EQ(device.loader().RecordsTaken(), 3);
   }
   std::ifstream in(path);
   std::ostringstream text;

@@ -130,7 +130,7 @@ class BadImageTest : public ::testing::TestWithParam<BadImage> {
   }
   void TearDown() override {
     updateContext.refuseBadImage = true;
-    RestoreUpdateContext();
+    ResetUpdateRecord();
   }
   ScratchDirectory scratch;
   ShortClock clock;

@@ -213,11 +213,11 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
     updateContext.clock = &clock;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override { RestoreUpdateContext(); }
+  void TearDown() override { ResetUpdateRecord(); }
 
   ScratchDirectory scratch;
   VirtualClock clock;
-  FakePort fake{clock};
+  ScriptedPort fake{clock};
 };
 
 TEST_P(FaultMatrixTest, EndsAsDesigned) {

@@ -122,7 +122,7 @@ class PhaseDevice::Line final : public SerialPort {
   PhaseDevice& device_;
 };
 
-PhaseDevice::PhaseDevice(FakePort& port, VirtualClock& clock, Phase phase, Fault fault)
+PhaseDevice::PhaseDevice(ScriptedPort& port, VirtualClock& clock, Phase phase, Fault fault)
     : port_(port), clock_(clock), phase_(phase), fault_(fault) {
   port_.onWrite = [this](const Bytes& written) { OnWrite(written); };
 }

@@ -1,4 +1,4 @@
-// A device loader played on a FakePort that misbehaves in one way at one
+// A device loader played on a ScriptedPort that misbehaves in one way at one
 // phase of an update, for the fault matrix. Healthy, it answers as the
 // simulated device does: "OK" to "at", "UPDATE READY" to download mode,
 // "Sect Erase" to the first line and later "Sect Write" with its ".", a "."
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "fake_port.h"
+#include "scripted_port.h"
 #include "serial_port.h"
 #include "virtual_clock.h"
 
@@ -54,7 +54,7 @@ extern const char kMatrixImage[];
 
 class PhaseDevice {
  public:
-  PhaseDevice(FakePort& port, VirtualClock& clock, Phase phase, Fault fault);
+  PhaseDevice(ScriptedPort& port, VirtualClock& clock, Phase phase, Fault fault);
 
   // The port the engine is given: the fake line, with the writes refused and
   // the stop requested that the fault calls for.
@@ -81,7 +81,7 @@ class PhaseDevice {
   std::string Give(Phase phase, Answer answer, bool firstTime);
   bool FaultNow(Phase phase) const { return phase == phase_ && fault_ != Fault::kNone; }
 
-  FakePort& port_;
+  ScriptedPort& port_;
   VirtualClock& clock_;
   Line* line_ = nullptr;  // owned by whoever holds MakePort's result
   const Phase phase_;

@@ -89,7 +89,7 @@ class SoakTest : public ::testing::Test {
     updateContext.imageChosen = 1;
     updateContext.cancelRequested = false;
   }
-  void TearDown() override { RestoreUpdateContext(); }
+  void TearDown() override { ResetUpdateRecord(); }
   std::u16string ImagePath(const char* name) {
     return FromUtf8((scratch.Path() / name).u8string());
   }

@@ -1,6 +1,6 @@
 #include "fake_loader.h"
 
-FakeLoader::FakeLoader(FakePort& port) : port_(port) {
+FakeLoader::FakeLoader(ScriptedPort& port) : port_(port) {
   port_.onWrite = [this](const Bytes& written) { OnWrite(written); };
 }
 

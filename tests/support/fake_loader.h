@@ -1,4 +1,4 @@
-// A device loader played on a FakePort: it answers the download-mode
+// A device loader played on a ScriptedPort: it answers the download-mode
 // commands, acknowledges image lines and gives its verdict, with knobs for
 // the ways a real loader deviates. Lines are counted from 1 in the order the
 // host sends them (resends included).
@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "fake_port.h"
+#include "scripted_port.h"
 
 struct FakeLoader {
-  explicit FakeLoader(FakePort& port);
+  explicit FakeLoader(ScriptedPort& port);
 
   // Answers by send number; a missing entry answers ".".
   std::map<int, std::string> answerToSend;
@@ -33,5 +33,5 @@ struct FakeLoader {
 
  private:
   void OnWrite(const Bytes& written);
-  FakePort& port_;
+  ScriptedPort& port_;
 };

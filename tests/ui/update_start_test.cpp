@@ -159,7 +159,7 @@ class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInt
 TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));
   auto device = port->onWrite;
-  FakePort* line = port;
+  ScriptedPort* line = port;
   const char* answer = GetParam().answer;
   port->onWrite = [device, line, answer](const Bytes& written) {
     if (written == "!!download2cf\r") {

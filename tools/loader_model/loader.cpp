@@ -117,7 +117,7 @@ void Loader::Command(const std::string& line) {
     enteredDownload_ = true;
     downloaded_ = false;
     lastLine_.clear();
-    lineNumber_ = receptions_ = dataRecords_ = badLines_ = 0;
+    lineNumber_ = receptions_ = dataRecords_ = recordsTaken_ = badLines_ = 0;
     countMismatch_ = false;
     if (!received_.Begin()) Event("the received image file cannot be written");
     Event("download mode");
@@ -187,6 +187,7 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
     Event(where + ": not taken, " + DescribeFault(check, line));
   } else if (firstTime) {
     received_.Add(line);
+    ++recordsTaken_;
     if (check.record.kind == RecordKind::kData) ++dataRecords_;
     if (check.record.kind == RecordKind::kCount &&
         check.record.address != static_cast<std::uint32_t>(dataRecords_)) {

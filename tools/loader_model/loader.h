@@ -41,6 +41,8 @@ class Loader {
   bool HangupRequested() const { return hangup_; }
   // The device has been in download mode since the host opened the line.
   bool EnteredDownload() const { return enteredDownload_; }
+  // Records taken since download mode last began.
+  std::int32_t RecordsTaken() const { return recordsTaken_; }
 
  private:
   enum class State { kIdle, kReady, kErasing, kWriting, kVerifying, kFinished, kSilent };
@@ -69,6 +71,7 @@ class Loader {
   std::int32_t lineNumber_ = 0;
   std::int32_t receptions_ = 0;  // of the current line
   std::int32_t dataRecords_ = 0;
+  std::int32_t recordsTaken_ = 0;
   std::int32_t badLines_ = 0;
   bool countMismatch_ = false;
   bool downloaded_ = false;  // the verdict time has come since the last restart

@@ -35,7 +35,7 @@ constexpr char kChkbufHeader[] = "****[RECIEVE_DATA chkbuf]****\r\n";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScratchScope scope;
   VirtualClock clock;
-  ScriptPort& port = FreshUpdateRecord(clock);
+  ScriptedPort& port = FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
 
   const std::uint8_t config = reader.Byte();

@@ -1,0 +1,42 @@
+// The loader model at the far end of a scripted port, in virtual time: the
+// device of the in-process tests. It meets each byte the host writes at the
+// moment it is written, and its timed answers (the end of the erase, the
+// verdict) at their own times, as devsim does in real time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loader.h"
+#include "received_image.h"
+#include "scripted_port.h"
+
+class LoaderLine final : public LineDevice {
+ public:
+  // Attaches itself to `port` and detaches when it ends.
+  LoaderLine(ScriptedPort& port, const LoaderSettings& settings = {});
+  ~LoaderLine() override;
+  LoaderLine(const LoaderLine&) = delete;
+  LoaderLine& operator=(const LoaderLine&) = delete;
+
+  void Written(const Bytes& bytes, std::uint64_t nowMicros) override;
+  void RunUntil(std::uint64_t nowMicros) override;
+  std::optional<std::uint64_t> NextMicros() const override;
+
+  // What the loader reported, in order ("download mode", "line 2: ERROR",
+  // "verdict DOWNLOAD SUCCESS", ...).
+  const std::vector<std::string>& Events() const { return events_; }
+  bool Reported(const std::string& event) const;
+  Loader& loader() { return loader_; }
+
+ private:
+  void Said(std::uint64_t atMicros);
+
+  ScriptedPort& port_;
+  ReceivedImage received_;
+  std::vector<std::string> events_;
+  Loader loader_;
+  bool hungUp_ = false;
+};
