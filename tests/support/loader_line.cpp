@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "protocol.h"
+
 namespace {
 
 TimePoint At(std::uint64_t micros) { return TimePoint() + std::chrono::microseconds(micros); }
@@ -22,7 +24,7 @@ LoaderLine::LoaderLine(ScriptedPort& port, const LoaderSettings& settings)
   port_.Attach(this);
 }
 
-LoaderLine::~LoaderLine() { port_.Attach(nullptr); }
+LoaderLine::~LoaderLine() { port_.Detach(this); }
 
 void LoaderLine::Said(std::uint64_t atMicros) {
   const std::string said = loader_.TakeOutput();
@@ -51,6 +53,13 @@ std::optional<std::uint64_t> LoaderLine::NextMicros() const {
   const auto timer = loader_.NextTimer();
   if (!timer) return std::nullopt;
   return MicrosOf(*timer);
+}
+
+void LoaderLine::SkipToDownloadMode() {
+  for (std::uint32_t i = 0; i < kDownloadModeCommand.count; ++i) {
+    loader_.Receive(kDownloadModeCommand.Bytes()[i], TimePoint());
+  }
+  loader_.TakeOutput();
 }
 
 bool LoaderLine::Reported(const std::string& event) const {

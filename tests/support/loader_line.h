@@ -30,6 +30,9 @@ class LoaderLine final : public LineDevice {
   const std::vector<std::string>& Events() const { return events_; }
   bool Reported(const std::string& event) const;
   Loader& loader() { return loader_; }
+  // Puts the loader in download mode as the start of an update does, for
+  // tests that send an image without that start.
+  void SkipToDownloadMode();
 
  private:
   void Said(std::uint64_t atMicros);

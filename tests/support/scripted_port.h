@@ -66,6 +66,9 @@ class ScriptedPort final : public SerialPort {
 
   // A device that answers by itself; not owned, and must outlive its use.
   void Attach(LineDevice* device) { device_ = device; }
+  void Detach(const LineDevice* device) {
+    if (device_ == device) device_ = nullptr;
+  }
   // A test's own device: called after each write the line takes.
   std::function<void(const Bytes& written)> onWrite;
 
