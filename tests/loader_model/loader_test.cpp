@@ -149,6 +149,17 @@ TEST(LoaderTest, LinesThatComeWhileErasingAreAnsweredWithSectWrite) {
   EXPECT_EQ(device.SendLine(kData2), kAck);
 }
 
+TEST(LoaderTest, AnEmptyFirstLineIsALineOfItsOwn) {
+  // Not a resend of the nothing before it: no fault setting left at 0
+  // ("off") may take it for its line.
+  LoaderDriver device;
+  device.SendCommand(kDownloadModeCommand);
+  EXPECT_EQ(device.SendLine(""), Answer(kSectEraseToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().eraseTime), Answer(kSectWriteToken) + kAck);
+  EXPECT_EQ(device.SendLine(kTermination), kAck);
+  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(kDownloadErrorToken));
+}
+
 TEST(LoaderTest, TheVerdictJudgesTheRecordsTaken) {
   struct Case {
     const char* name;

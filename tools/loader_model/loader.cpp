@@ -147,7 +147,9 @@ void Loader::StartErasing(TimePoint now) {
 }
 
 void Loader::ImageLine(const std::string& line, TimePoint now) {
-  if (line == lastLine_) {
+  // Line 0 is no line: an empty first line is line 1, not a resend of
+  // nothing (which would meet every fault setting left at 0, "off").
+  if (lineNumber_ > 0 && line == lastLine_) {
     ++receptions_;
   } else {
     ++lineNumber_;
