@@ -26,8 +26,9 @@ LoaderLine::LoaderLine(ScriptedPort& port, const LoaderSettings& settings)
 
 LoaderLine::~LoaderLine() { port_.Detach(this); }
 
-void LoaderLine::Said(std::uint64_t atMicros) {
-  const std::string said = loader_.TakeOutput();
+void LoaderLine::Said(const Bytes& prompt, std::uint64_t atMicros) {
+  std::string said = loader_.TakeOutput();
+  if (onAnswer) said = onAnswer(prompt, said);
   if (!said.empty()) port_.DeliverAt(said, atMicros);
   if (loader_.HangupRequested() && !hungUp_) {
     hungUp_ = true;
@@ -38,14 +39,14 @@ void LoaderLine::Said(std::uint64_t atMicros) {
 void LoaderLine::Written(const Bytes& bytes, std::uint64_t nowMicros) {
   RunUntil(nowMicros);
   for (const char c : bytes) loader_.Receive(static_cast<std::uint8_t>(c), At(nowMicros));
-  Said(nowMicros);
+  Said(bytes, nowMicros);
 }
 
 void LoaderLine::RunUntil(std::uint64_t nowMicros) {
   for (auto timer = loader_.NextTimer(); timer && *timer <= At(nowMicros);
        timer = loader_.NextTimer()) {
     loader_.Tick(*timer);
-    Said(MicrosOf(*timer));
+    Said({}, MicrosOf(*timer));
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class LoaderLine final : public LineDevice {
   LoaderLine(const LoaderLine&) = delete;
   LoaderLine& operator=(const LoaderLine&) = delete;
 
+  // What the line does to the device's answers before the host reads them:
+  // given the write answered (empty for what the device says in its own
+  // time) and what the device said, returns what arrives.
+  std::function<Bytes(const Bytes& prompt, const Bytes& said)> onAnswer;
+
   void Written(const Bytes& bytes, std::uint64_t nowMicros) override;
   void RunUntil(std::uint64_t nowMicros) override;
   std::optional<std::uint64_t> NextMicros() const override;
@@ -35,7 +41,7 @@ class LoaderLine final : public LineDevice {
   void SkipToDownloadMode();
 
  private:
-  void Said(std::uint64_t atMicros);
+  void Said(const Bytes& prompt, std::uint64_t atMicros);
 
   ScriptedPort& port_;
   ReceivedImage received_;

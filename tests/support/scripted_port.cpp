@@ -178,6 +178,9 @@ bool ScriptedPort::Write(const std::uint8_t* data, std::uint32_t count) {
   if (Unplugged() || failWrites) return false;
   writes.push_back(written);
   Played(written);
+  // The device answers first: what a test's hook adds comes behind it.
+  // Either runs on the writing thread, so a hook that holds the writer
+  // holds it before it can read the answer.
   if (device_ != nullptr) device_->Written(written, clock_.NowMicros());
   if (onWrite) onWrite(written);
   return true;

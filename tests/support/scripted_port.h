@@ -69,7 +69,8 @@ class ScriptedPort final : public SerialPort {
   void Detach(const LineDevice* device) {
     if (device_ == device) device_ = nullptr;
   }
-  // A test's own device: called after each write the line takes.
+  // A test's own hook: called with each write the line takes, after an
+  // attached device has answered it.
   std::function<void(const Bytes& written)> onWrite;
 
   // Makes `bytes` readable `afterMicros` of virtual time from now, or at

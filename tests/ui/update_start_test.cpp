@@ -7,6 +7,7 @@
 
 #include "main_window.h"
 #include "messages.h"
+#include "protocol.h"
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
@@ -64,12 +65,16 @@ class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInt
       case Fault::kLogBlocked: std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt"); break;
       case Fault::kNoPortSelected: return false;
       case Fault::kPortRefuses: port->refuseOpen = true; break;
-      case Fault::kAttentionUnanswered: loader->answerAttention = false; break;
+      case Fault::kAttentionUnanswered: {
+        LoaderSettings settings;
+        settings.ignoreAt = true;
+        UseLoader(settings);
+        break;
+      }
       case Fault::kDownloadModeUnanswered: {
-        auto device = port->onWrite;
-        port->onWrite = [device](const Bytes& written) {
-          if (written != "!!download2cf\r") device(written);
-        };
+        LoaderSettings settings;
+        settings.ignoreDownload = true;
+        UseLoader(settings);
         break;
       }
       case Fault::kNoImageChosen: break;
@@ -158,15 +163,9 @@ class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInt
 
 TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));
-  auto device = port->onWrite;
-  ScriptedPort* line = port;
   const char* answer = GetParam().answer;
-  port->onWrite = [device, line, answer](const Bytes& written) {
-    if (written == "!!download2cf\r") {
-      line->Deliver(answer);
-    } else {
-      device(written);
-    }
+  loader->onAnswer = [answer](const Bytes& prompt, const Bytes& said) {
+    return prompt == kDownloadModeText ? Bytes(answer) : said;
   };
   bool progressShown = false;
   WindowScript script;
