@@ -174,6 +174,7 @@ bool ScriptedPort::Write(const std::uint8_t* data, std::uint32_t count) {
   Check(isOpen, "write to a closed port");
   const Bytes written(reinterpret_cast<const char*>(data), count);
   writesAsked.push_back(written);
+  if (failWritesFrom && failWritesFrom(written)) failWrites = true;
   if (failWrites) clock_.Advance(writeStallMicros);
   if (Unplugged() || failWrites) return false;
   writes.push_back(written);

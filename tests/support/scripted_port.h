@@ -82,6 +82,8 @@ class ScriptedPort final : public SerialPort {
   // Faults.
   bool refuseOpen = false;
   bool failWrites = false;  // the driver refuses writes; the device gets nothing
+  // When set, the first write it accepts and every one after are refused.
+  std::function<bool(const Bytes& written)> failWritesFrom;
   // A refused write first stalls this long, as a port whose far end stopped
   // reading does until the driver gives up.
   std::uint64_t writeStallMicros = 0;
