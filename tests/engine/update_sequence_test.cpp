@@ -76,7 +76,7 @@ TEST_F(UpdateSequenceTest, NoImageChosenTouchesNothing) {
 TEST_F(UpdateSequenceTest, PortNotChosenOrNotOpenedClosesTheFilesAndKeepsTheLog) {
   EXPECT_EQ(Start(u""), StartOutcome::kPortNotChosen);
   ExpectAllClosed();
-  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "****[LOG START]****\r\n");
+  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kLogStartEntry));
 
   port->refuseOpen = true;
   EXPECT_EQ(Start(), StartOutcome::kPortNotOpened);

@@ -16,6 +16,7 @@
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
+#include "protocol_text.h"
 #include "window_test.h"
 
 namespace {
@@ -485,7 +486,8 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[CANCELLED]\r\n"));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
 }
 
 TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {
@@ -510,7 +512,8 @@ TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOut
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー タイムアウト");
   EXPECT_FALSE(AnythingOpen());
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[DEVICE SILENT]\r\n"));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kDeviceSilentEntry)));
   EXPECT_LT(clock.NowMicros(), 120'000'000u) << "virtual time";
 }
 

@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
+#include "protocol_text.h"
 #include "window_test.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   const auto log = scratch.Path() / "Lintor_Log.txt";
   EXPECT_EQ(std::filesystem::is_regular_file(log), failure.logLeft);
   if (failure.logLeft) {
-    EXPECT_EQ(ReadFileBytes(log).rfind("****[LOG START]****\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(log).rfind(LogText(kLogStartEntry), 0), 0u);
   }
   if (failure.fault == Fault::kImageRefused) {
     EXPECT_NE(ReadFileBytes(log).find("[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong"),
@@ -154,7 +155,7 @@ TEST_F(UpdateStartTest, StartOpensTheChosenPortAndTheProgressWindowOverTheMainWi
 
 struct AcceptedAnswer {
   const char* name;
-  const char* answer;  // the device's answer to "!!download2cf\r"
+  std::string answer;  // the device's answer to download mode
 };
 
 void PrintTo(const AcceptedAnswer& value, std::ostream* out) { *out << value.name; }
@@ -163,9 +164,9 @@ class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInt
 
 TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));
-  const char* answer = GetParam().answer;
+  const std::string answer = GetParam().answer;
   loader->onAnswer = [answer](const Bytes& prompt, const Bytes& said) {
-    return prompt == kDownloadModeText ? Bytes(answer) : said;
+    return prompt == kDownloadModeText ? answer : said;
   };
   bool progressShown = false;
   WindowScript script;
@@ -184,9 +185,9 @@ TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
 }
 
 const AcceptedAnswer kAcceptedAnswers[] = {
-    {"SumError", "SUM ERROR\r\n"},
-    {"Error", "ERROR\r\n"},
-    {"EraseThatNeverEnds", "Sect Erase\r\n"},
+    {"SumError", AnswerText(kSumErrorToken)},
+    {"Error", AnswerText(kErrorToken)},
+    {"EraseThatNeverEnds", AnswerText(kSectEraseToken)},
 };
 INSTANTIATE_TEST_SUITE_P(Start, DownloadModeAnswerTest, ::testing::ValuesIn(kAcceptedAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
