@@ -219,9 +219,11 @@ TEST(LoaderTest, TakenRecordsAreWrittenAsTheyCame) {
     device.SendLine(kTermination);
     EXPECT_EQ(device.loader().RecordsTaken(), 3);
   }
-  std::ifstream in(path);
   std::ostringstream text;
-  text << in.rdbuf();
+  {
+    std::ifstream in(path);  // closed before the file goes: Windows will not remove an open file
+    text << in.rdbuf();
+  }
   std::filesystem::remove(path);
   EXPECT_EQ(text.str(), std::string(kHeader) + "\n" + kData1 + "\n" + kTermination + "\n");
 }
