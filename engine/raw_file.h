@@ -12,7 +12,7 @@ enum class FileError {
   kNone,
   kNotFound,      // no such file, or a folder on its path is missing
   kAccessDenied,  // the system refused the access asked for
-  kNotAFile,      // a folder or a device where a file was expected
+  kNotAFile,      // a folder, a FIFO or a device where a file was expected
   kInUse,         // another program holds it
   kOther,
 };

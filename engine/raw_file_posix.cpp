@@ -32,13 +32,17 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
   const std::string name = ToUtf8(path);
   const int flags = mode == Mode::kReadShared ? O_RDONLY : O_WRONLY | O_CREAT;
   openError_ = FileError::kNone;
-  const int fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
+  // Opened without blocking and without taking a terminal: a FIFO or a
+  // serial line given where a file belongs would otherwise wait for its
+  // other end, and reading a terminal waits for ever. Only files are kept.
+  const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
-    openError_ = FromErrno(errno);
+    openError_ = errno == ENXIO ? FileError::kNotAFile : FromErrno(errno);
     return false;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     openError_ = FileError::kNotAFile;
   } else if (mode == Mode::kCreateExclusive &&
              // Exclusive among programs that lock, as a Windows share mode of

@@ -45,6 +45,12 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
     openError_ = WhyNotOpened(path);
     return false;
   }
+  // A device name such as COM1 or NUL opens as well; only files are kept.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    openError_ = FileError::kNotAFile;
+    return false;
+  }
   openError_ = FileError::kNone;
   handle_ = reinterpret_cast<std::intptr_t>(handle);
   return true;

@@ -3,6 +3,13 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "engine_fixture.h"
 #include "text.h"
 
@@ -76,6 +83,28 @@ TEST_F(PrepareFilesTest, EachCauseOfAFailureIsTold) {
   EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kLogNotCreated);
   EXPECT_EQ(updateContext.logFile.OpenError(), FileError::kNotAFile);
 }
+
+#ifndef _WIN32
+// Reading either would wait for its other end, which never comes.
+TEST_F(PrepareFilesTest, AFifoOrATerminalGivenAsTheImageIsNotAFile) {
+  const std::filesystem::path fifo = scratch.Path() / "fw.mot";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageUnreadable);
+  EXPECT_EQ(updateContext.imageFile.OpenError(), FileError::kNotAFile);
+  std::filesystem::remove(fifo);
+
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::filesystem::path line = ptsname(terminal);
+  std::filesystem::create_symlink(line, fifo);
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageUnreadable);
+  EXPECT_EQ(updateContext.imageFile.OpenError(), FileError::kNotAFile);
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
+  close(terminal);
+}
+#endif
 
 TEST_F(PrepareFilesTest, WarningsLetTheImageThroughAndRefusalsNameTheirLine) {
   struct Case {
