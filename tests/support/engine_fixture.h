@@ -1,5 +1,5 @@
 // A test that owns the process-wide update record for its duration: a fresh
-// working directory (the log lands there), a fake port and a virtual clock.
+// working directory (the log lands there), a scripted port and a virtual clock.
 #pragma once
 
 #include <gtest/gtest.h>

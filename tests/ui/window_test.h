@@ -1,5 +1,5 @@
 // A window test: the update record of the engine's tests (scratch directory,
-// fake port, virtual clock) with a device answering on the fake port, and the
+// scripted port, virtual clock) with the loader model answering on it, and the
 // application's desktop replaced by a recording one.
 #pragma once
 
