@@ -1,9 +1,9 @@
 // Every fault the device can show, at every phase of a whole update, run
 // in-process through the shared update sequence (start, worker thread, end)
 // against the loader model in virtual time. Each cell asserts the designed
-// outcome, a time bound taken from the protocol's limits, no success the device did
-// not confirm, nothing left open, and a kept log whose last entries are the
-// traffic that ended the update.
+// outcome, a time bound taken from the protocol's limits, no success the
+// device did not confirm, nothing left open, and a kept log whose last
+// entries are the traffic that ended the update.
 #include <gtest/gtest.h>
 
 #include <filesystem>
