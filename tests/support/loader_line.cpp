@@ -24,8 +24,6 @@ LoaderLine::LoaderLine(ScriptedPort& port, const LoaderSettings& settings)
   port_.Attach(this);
 }
 
-LoaderLine::~LoaderLine() { port_.Detach(this); }
-
 void LoaderLine::Said(const Bytes& prompt, std::uint64_t atMicros) {
   std::string said = loader_.TakeOutput();
   if (onAnswer) said = onAnswer(prompt, said);

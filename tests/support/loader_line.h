@@ -16,11 +16,8 @@
 
 class LoaderLine final : public LineDevice {
  public:
-  // Attaches itself to `port` and detaches when it ends.
+  // Attaches itself to `port`; whichever of the two ends first unlinks them.
   LoaderLine(ScriptedPort& port, const LoaderSettings& settings = {});
-  ~LoaderLine() override;
-  LoaderLine(const LoaderLine&) = delete;
-  LoaderLine& operator=(const LoaderLine&) = delete;
 
   // What the line does to the device's answers before the host reads them:
   // given the write answered (empty for what the device says in its own

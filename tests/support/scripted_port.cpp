@@ -41,7 +41,27 @@ void ReportPortBreach(const std::string& what) {
   std::abort();
 }
 
-ScriptedPort::~ScriptedPort() { VerifyScriptUsed(); }
+LineDevice::~LineDevice() {
+  if (line_ != nullptr) line_->Detach(this);
+}
+
+ScriptedPort::~ScriptedPort() {
+  if (device_ != nullptr) device_->line_ = nullptr;
+  VerifyScriptUsed();
+}
+
+void ScriptedPort::Attach(LineDevice* device) {
+  if (device_ != nullptr) device_->line_ = nullptr;
+  if (device != nullptr && device->line_ != nullptr) device->line_->Detach(device);
+  device_ = device;
+  if (device_ != nullptr) device_->line_ = this;
+}
+
+void ScriptedPort::Detach(const LineDevice* device) {
+  if (device_ != device || device_ == nullptr) return;
+  device_->line_ = nullptr;
+  device_ = nullptr;
+}
 
 ScriptedPort& ScriptedPort::Expect(const Bytes& written, const Bytes& answer,
                                    std::uint64_t afterMicros) {

@@ -25,17 +25,27 @@ using PortBreachHandler = void (*)(const std::string& what);
 void SetPortBreachHandler(PortBreachHandler handler);
 void ReportPortBreach(const std::string& what);
 
+class ScriptedPort;
+
 // A device that answers in its own time. The port tells it each write it
 // takes and runs it up to the moment the line is looked at; it answers with
-// DeliverAt on the port.
+// DeliverAt on the port. Either may end first: the one that ends unlinks
+// itself from the other.
 class LineDevice {
  public:
-  virtual ~LineDevice() = default;
+  LineDevice() = default;
+  LineDevice(const LineDevice&) = delete;
+  LineDevice& operator=(const LineDevice&) = delete;
+  virtual ~LineDevice();
   virtual void Written(const Bytes& bytes, std::uint64_t nowMicros) = 0;
   // Does whatever falls due up to `nowMicros`.
   virtual void RunUntil(std::uint64_t nowMicros) = 0;
   // When it next has something to do, if ever.
   virtual std::optional<std::uint64_t> NextMicros() const = 0;
+
+ private:
+  friend class ScriptedPort;
+  ScriptedPort* line_ = nullptr;  // the port it is attached to, while both exist
 };
 
 class ScriptedPort final : public SerialPort {
@@ -64,11 +74,9 @@ class ScriptedPort final : public SerialPort {
   void VerifyScriptUsed();
   std::size_t ScriptLeft() const { return script_.size(); }
 
-  // A device that answers by itself; not owned, and must outlive its use.
-  void Attach(LineDevice* device) { device_ = device; }
-  void Detach(const LineDevice* device) {
-    if (device_ == device) device_ = nullptr;
-  }
+  // A device that answers by itself, not owned; one at a time.
+  void Attach(LineDevice* device);
+  void Detach(const LineDevice* device);
   // A test's own hook: called with each write the line takes, after an
   // attached device has answered it.
   std::function<void(const Bytes& written)> onWrite;
