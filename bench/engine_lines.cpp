@@ -8,8 +8,11 @@
 #include <string>
 
 #include "image_transfer.h"
+#include "protocol_text.h"
+#include "scripted_port.h"
 #include "text.h"
 #include "update_context.h"
+#include "virtual_clock.h"
 
 namespace {
 
@@ -17,56 +20,25 @@ constexpr std::uint32_t kImageBase = 0x00010000;
 constexpr int kImageLines = 65536;
 constexpr char kImageName[] = "engine-lines.mot";
 
-// Answers every line with "." as soon as it is written; after the
-// termination record's "." has been read, the verdict; "OK" to commands.
-class InstantDevice final : public SerialPort {
- public:
-  bool Open(const std::u16string&, LineSettings&) override { return true; }
-  bool ClearErrors(std::uint32_t& errors, CommStatus& status) override {
-    errors = 0;
-    if (verdictNext_ && queued_.empty()) {
-      queued_ = "DOWNLOAD SUCCESS\r\n";
-      verdictNext_ = false;
-    }
-    status.cbInQue = static_cast<std::uint32_t>(queued_.size() - taken_);
-    return true;
-  }
-  bool Read(std::uint8_t* buffer, std::uint32_t count) override {
-    queued_.copy(reinterpret_cast<char*>(buffer), count, taken_);
-    taken_ += count;
-    if (taken_ == queued_.size()) {
-      queued_.clear();
-      taken_ = 0;
-      verdictNext_ = verdictNext_ || terminated_;
-      terminated_ = false;
-    }
-    return true;
-  }
-  bool Write(const std::uint8_t* data, std::uint32_t count) override {
-    const std::string payload(reinterpret_cast<const char*>(data), count);
-    if (payload == "at\r" || payload == "!!reset\r") {
-      queued_ += "OK\r\n";
-    } else {
-      queued_ += '.';
-      terminated_ = payload[0] == 'S' && payload[1] >= '7' && payload[1] <= '9';
-    }
-    return true;
-  }
-  bool WaitReceived(std::uint32_t) override { return true; }
-  void Close() override {}
+// The device on the tests' scripted port: "OK" to the commands, "." to each
+// line as it is written, and the verdict half a virtual second behind the
+// termination record's ".", past the host's pause after that short line
+// (virtual time: it costs nothing). The loader model would add its own
+// work on every line to what is measured here.
+constexpr std::uint64_t kVerdictAfterMicros = 500'000;
 
- private:
-  std::string queued_;
-  std::size_t taken_ = 0;
-  bool terminated_ = false;
-  bool verdictNext_ = false;
-};
-
-class NoPauses final : public Clock {
- public:
-  void Sleep(std::uint32_t) override {}
-  std::uint64_t NowMicros() const override { return SystemClock().NowMicros(); }
-};
+void AnswerAtOnce(ScriptedPort& port) {
+  port.onWrite = [&port](const Bytes& written) {
+    if (written == kAttentionText || written == kResetText) {
+      port.Deliver(kAttentionAnswer.text);
+      return;
+    }
+    port.Deliver(kAckText);
+    const bool terminated =
+        written.size() > 1 && written[0] == 'S' && written[1] >= '7' && written[1] <= '9';
+    if (terminated) port.Deliver(AnswerText(kDownloadSuccessToken), kVerdictAfterMicros);
+  };
+}
 
 std::string Record(char type, std::uint32_t address, const std::string& data) {
   const std::size_t count = 4 + data.size() + 1;
@@ -113,11 +85,18 @@ void MakeImage(int dataBytes) {
 void BM_WholeTransfer(benchmark::State& state) {
   MakeImage(static_cast<int>(state.range(0)));
   UpdateContext& context = updateContext;
-  NoPauses noPauses;
+  VirtualClock noPauses;
   context.clock = &noPauses;
-  context.portHandle = std::make_unique<InstantDevice>();
+  auto port = std::make_unique<ScriptedPort>(noPauses);
+  AnswerAtOnce(*port);
+  ScriptedPort& line = *port;
+  context.portHandle = std::move(port);
   std::int64_t lines = 0;
   for (auto _ : state) {
+    line.writes.clear();
+    line.writesAsked.clear();
+    line.taken.clear();
+    noPauses.ForgetPauses();
     if (!context.PrepareFiles(FromUtf8(kImageName), 1) || !context.OpenPort(u"instant")) {
       state.SkipWithError("cannot prepare the update");
       break;

@@ -25,6 +25,7 @@ import sys
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from protocol_words import command, entry, token  # noqa: E402
 from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
                            wait_until, wrong_checksum)
 
@@ -152,11 +153,11 @@ CASES = [
     Case("sum_error", 13, SUM_ERROR, devsim=["--sum-error-at", "5"], log_has=["SUM ERROR"]),
     Case("error_answer", 14, ERROR, devsim=["--error-at", "5"], log_has=["ERROR"]),
     Case("download_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
-         log_has=["[END MOTDATA SEND]", "DOWNLOAD ERROR"]),
+         log_has=[entry("kImageSentEntry"), token("kDownloadErrorToken")]),
     # Sent as it is on purpose: the loader takes the line with a "." and
     # judges the whole image bad.
     Case("download_error_bad_line", 15, DOWNLOAD_ERROR, image=with_line(100, not_a_record),
-         cli_args=["--send-as-is"], log_has=["DOWNLOAD ERROR"]),
+         cli_args=["--send-as-is"], log_has=[token("kDownloadErrorToken")]),
     # Files no loader takes: refused before a byte reaches the device, the
     # log saying why.
     Case("refused_empty_image", 2, "MOTファイルにデータがありません。", image=literal(),
@@ -172,51 +173,51 @@ CASES = [
     # What a loader might still take is only warned about; this one, strict,
     # does not take the blank line.
     Case("warned_blank_line", 15, DOWNLOAD_ERROR, image=with_line(3, lambda line: line + "\n"),
-         output_has=["image.mot:4: warning: empty line"], log_has=["DOWNLOAD ERROR"]),
+         output_has=["image.mot:4: warning: empty line"], log_has=[token("kDownloadErrorToken")]),
     Case("no_verdict", 16, NO_SUCCESS_REPLY, devsim=["--no-verdict"],
-         log_has=["[END MOTDATA SEND]", "[WAIT 1SEC]"]),
+         log_has=[entry("kImageSentEntry"), "[WAIT 1SEC]"]),
     # A verdict within the host's pause after the short last line is read as
     # that line's answer: a success is lost, an error reads as ERROR.
     Case("early_success_verdict", 16, NO_SUCCESS_REPLY, devsim=["--verify-ms", "0"],
-         log_has=["DOWNLOAD SUCCESS"]),
+         log_has=[token("kDownloadSuccessToken")]),
     Case("early_error_verdict", 14, ERROR, devsim=["--verify-ms", "0", "--download-error"],
-         log_has=["DOWNLOAD ERROR"]),
+         log_has=[token("kDownloadErrorToken")]),
     # Devices that keep talking or stop listening: every wait has its bound.
     # A device that prints status text for ever in place of an answer ends
     # the update as a silent one would, within two minutes.
     Case("babbling_at_a_line", 10, TIMEOUT, devsim=["--babble-at", "86"],
-         log_has=["[CHATTER LIMIT]", "[DEVICE SILENT]", "status: flash bank 0"],
+         log_has=[entry("kChatterLimitEntry"), entry("kDeviceSilentEntry"), "status: flash bank 0"],
          long=True, timeout=150),
     Case("babbling_for_the_verdict", 16, NO_SUCCESS_REPLY, devsim=["--babble-at", "verdict"],
-         log_has=["[END MOTDATA SEND]", "[VERDICT WAIT LIMIT]"], long=True, timeout=150),
+         log_has=[entry("kImageSentEntry"), entry("kVerdictWaitLimitEntry")], long=True, timeout=150),
     # More status text than a reply buffer holds, then the verdict: found.
     Case("status_before_verdict", 0, SUCCESS, devsim=["--status-before-verdict", "30"],
          log="deleted", image_complete=True),
     # The far end stops taking bytes: each stalled write counts as a send
     # that got no answer, and the log says the port would not take them.
     Case("far_end_stops_reading", 10, TIMEOUT, devsim=["--stop-reading-at", "40"],
-         log_has=["[PORT NOT WRITABLE]"], long=True, timeout=120),
+         log_has=[entry("kPortNotWritableEntry")], long=True, timeout=120),
     Case("pulled_cable", 19, PORT_LOST, devsim=["--hangup-at", "600"],
-         log_has=["[PORT LOST]"], device_ends_itself=True),
+         log_has=[entry("kPortLostEntry")], device_ends_itself=True),
     Case("ctrl_c", 130, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         log_has=["[CANCELLED]"]),
+         log_has=[entry("kCancelledEntry")]),
     Case("ctrl_c_before_download", 130, CANCELLED, devsim=["--ignore", "at"],
-         interrupt_on="host opened the line", log_has=["[CANCELLED]"]),
+         interrupt_on="host opened the line", log_has=[entry("kCancelledEntry")]),
     # Other ways to be stopped end the update as Ctrl-C does; the status
     # tells which signal.
     Case("sigterm", 143, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["TERM"], log_has=["UPDATE READY", "[CANCELLED]"]),
+         signals=["TERM"], log_has=[token("kUpdateReadyToken"), entry("kCancelledEntry")]),
     Case("sighup", 129, CANCELLED, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["HUP"], log_has=["UPDATE READY", "[CANCELLED]"]),
+         signals=["HUP"], log_has=[token("kUpdateReadyToken"), entry("kCancelledEntry")]),
     # A second Ctrl-C ends the program at once, with what the log buffered:
     # the entries of the first line's exchange, still under way, are there.
     Case("double_ctrl_c", 130, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["INT", "INT"], log_has=["UPDATE READY", "****MOT_DATA_SEND***"]),
+         signals=["INT", "INT"], log_has=[token("kUpdateReadyToken"), entry("kImageSendEntry")]),
     # Killed outright: every finished exchange is on disk.
     Case("sigkill", -9, None, devsim=["--erase-ms", "60000"], interrupt_on="erasing",
-         signals=["KILL"], log_has=["****[LOG START]****", "UPDATE READY"]),
+         signals=["KILL"], log_has=[entry("kLogStartEntry"), token("kUpdateReadyToken")]),
     Case("download_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "download"],
-         log_has=["[INTERVAL OVER]"]),
+         log_has=[entry("kIntervalOverEntry")]),
     # Why a port or a file could not be used, from the system, with the
     # ports that exist (here those of a tree made by the test).
     Case("port_missing", 3, PORT_NOT_OPENED, devsim=None, fake_system=True,
@@ -245,13 +246,14 @@ CASES = [
          stdout_has=[re.compile("^" + re.escape(SUCCESS + " (Update complete; the device "
                                                 "restarts.)") + "$")]),
     Case("verbose", 0, SUCCESS, cli_args=["-v", "--keep-log"],
-         stderr_has=["****[SEND_DATA]****", "at\\r", "UPDATE READY", "[RCV Sect Erase]",
-                     "DOWNLOAD SUCCESS", "!!reset\\r"]),
+         stderr_has=[entry("kSendDataEntry"), command("kAttentionText"),
+                     token("kUpdateReadyToken"), entry("kSectEraseEntry"),
+                     token("kDownloadSuccessToken"), command("kResetText")]),
     Case("log_elsewhere", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
          cli_args=["--log", "{work}/logs/unit 7.txt"], log_at="logs/unit 7.txt",
-         log_has=["DOWNLOAD ERROR"]),
+         log_has=[token("kDownloadErrorToken")]),
     Case("keep_log_in_a_folder", 0, SUCCESS, cli_args=["--log={work}/logs", "--keep-log"],
-         log_at="logs/" + LOG_NAME, log_has=["DOWNLOAD SUCCESS"]),
+         log_at="logs/" + LOG_NAME, log_has=[token("kDownloadSuccessToken")]),
     # Off a terminal every phase gets a plain line.
     Case("phases_off_a_terminal", 0, SUCCESS, devsim=["--drop-ack", "3:2"], log="deleted",
          stdout_has=['waiting for the device to answer "at": poll 1 of 120',
@@ -282,9 +284,9 @@ CASES = [
     Case("usage_error", 64, command="usage", devsim=None, log="absent"),
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
-         log_has=["[RCV Sect Erase]"], slow=True, timeout=400),
+         log_has=[entry("kSectEraseEntry")], slow=True, timeout=400),
     Case("at_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "at"],
-         log_has=["[INTERVAL OVER]"], slow=True, timeout=150),
+         log_has=[entry("kIntervalOverEntry")], slow=True, timeout=150),
     Case("at_unanswered_after_download", 12, RESET_FAILED,
          devsim=["--ignore", "at-after-download"], log_has=["[AT !!RESET SEND ERROR]"],
          slow=True, timeout=150),
@@ -607,7 +609,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
                 problems.append("the log lacks '%s'" % expected)
         if "-v" in case.cli_args:
             # The trace shows every exchange the log holds.
-            for banner in ("****[SEND_DATA]****", "****[RECIEVE_DATA rcvbuf]****"):
+            for banner in (entry("kSendDataEntry"), entry("kRcvbufEntry")):
                 if stderr.count(banner) != log_text.count(banner) or not stderr.count(banner):
                     problems.append("the trace shows %s %d times, the log %d" %
                                     (banner, stderr.count(banner), log_text.count(banner)))

@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "protocol_text.h"
 #include "wait_limits.h"
 
 namespace {
 
 using Pauses = std::vector<std::uint32_t>;
 
-constexpr char kSendHeader[] = "****[SEND_DATA]****\r\n";
-constexpr char kRcvbuf[] = "****[RECIEVE_DATA rcvbuf]****\r\n";
-constexpr char kChkbuf[] = "****[RECIEVE_DATA chkbuf]****\r\n";
-constexpr char kIntervalOver[] = "[INTERVAL OVER]\r\n";
+const std::string kSendHeader = LogText(kSendDataEntry);
+const std::string kRcvbuf = LogText(kRcvbufEntry);
+const std::string kChkbuf = LogText(kChkbufEntry);
+const std::string kIntervalOver = LogText(kIntervalOverEntry);
 
 class CommandExchangeTest : public EngineTest {
  protected:
@@ -36,7 +37,7 @@ class CommandExchangeTest : public EngineTest {
 // --- Attention handshake -------------------------------------------------
 
 TEST_F(CommandExchangeTest, AttentionSucceedsOnOkAfterTheFirstSlowPoll) {
-  AnswerWith("OK\r\n");
+  AnswerWith(AnswerText(kOkToken));
   EXPECT_EQ(Send("at\r"), TR_SUCCESS);
   EXPECT_EQ(port->Wire(), "at\r");
   EXPECT_EQ(clock.Pauses(), Pauses{500});
@@ -85,7 +86,7 @@ TEST_F(CommandExchangeTest, OnlyTheExactTextAtCrTakesTheHandshake) {
   };
   for (const auto& c : cases) {
     clock.ForgetPauses();
-    AnswerWith("OK\r\n");
+    AnswerWith(AnswerText(kOkToken));
     EXPECT_EQ(Send(c.payload), TR_SUCCESS);
     EXPECT_EQ(port->writes.back(), c.payload);
     const bool slowPoll = !clock.Pauses().empty() && clock.Pauses().front() == 500;
@@ -109,17 +110,20 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 const AnswerCase kAnswers[] = {
     {"Dot", ".", TR_SUCCESS, 1, {}, {kRcvbuf, "."}},
     {"TwoDotsInOneRead", "..", TR_SUCCESS, 2, {}, {kRcvbuf, ".."}},
-    {"OkLine", "OK\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
-    {"SumErrorLine", "SUM ERROR\r\n", TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
-    {"ErrorLine", "ERROR\r\n", TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
+    {"OkLine", AnswerText(kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
+    {"SumErrorLine", AnswerText(kSumErrorToken), TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
+    {"ErrorLine", AnswerText(kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
     {"OkAndErrorInOneLine", "OK ERROR\r\n", TR_ERROR, 0, {},
      {kChkbuf, "OK ERROR\r", kChkbuf, "OK ERROR\r"}},
     // The line end after OK is not stored, so ERROR lies beyond the visible text.
     {"OkLineThenErrorLine", "OK\r\nERROR\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
-    {"UpdateReady", "UPDATE READY\r\n", TR_SUCCESS, 0, {200}, {kChkbuf, "UPDATE READY\r"}},
-    {"EraseThenWrite", "Sect Erase\r\nSect Write\r\n", TR_SUCCESS, 0, {2000},
-     {kChkbuf, "Sect Erase\r\r\n", "[RCV Sect Erase]\r\n", kChkbuf,
-      "Sect Erase\r\r\nSect Write\r", "[WAIT 2SEC]\r\n"}},
+    {"UpdateReady", AnswerText(kUpdateReadyToken), TR_SUCCESS, 0, {200},
+     {kChkbuf, std::string(kUpdateReadyToken) + "\r"}},
+    {"EraseThenWrite", AnswerText(kSectEraseToken) + AnswerText(kSectWriteToken), TR_SUCCESS, 0,
+     {2000},
+     {kChkbuf, std::string(kSectEraseToken) + "\r\r\n", LogText(kSectEraseEntry), kChkbuf,
+      std::string(kSectEraseToken) + "\r\r\n" + kSectWriteToken + "\r",
+      LogText(kSectWriteWaitEntry)}},
     {"DotWithTheLineAfterIt", ".x\r\n", TR_SUCCESS, 1, {}, {kRcvbuf, ".x\r\r\n"}},
 };
 
@@ -150,7 +154,7 @@ TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimi
       "",
       "ERROR",  // no line end
       "OK",     // no line end
-      "Sect Write\r\n",  // without an earlier Sect Erase
+      AnswerText(kSectWriteToken),  // without an earlier Sect Erase
       std::string("x\0OK\r\n", 6),  // a zero byte hides the rest
   };
   for (const auto& answer : answers) {
@@ -183,7 +187,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
       {"within the first slice", 37'000, ".", TR_SUCCESS},
       {"mid-way through a later slice", 1'234'567, ".", TR_SUCCESS},
       {"just before the silence limit", kSilenceLimitMicros - 1'000, ".", TR_SUCCESS},
-      {"an error line", 450'000, "SUM ERROR\r\n", TR_SUM_ERROR},
+      {"an error line", 450'000, AnswerText(kSumErrorToken), TR_SUM_ERROR},
       {"just after the silence limit", kSilenceLimitMicros + 1'000, ".", TR_TIMEOUT},
   };
   for (const Case& c : cases) {
@@ -201,7 +205,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
     // Taken at its arrival, give or take the poll that reads it: the wait
     // ends when the bytes come, not at the end of its slice.
     EXPECT_GE(took, answer);
-    EXPECT_LE(took, answer + 10 * FakePort::kPollMicros);
+    EXPECT_LE(took, answer + 10 * ScriptedPort::kPollMicros);
   }
 }
 
@@ -276,7 +280,7 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
     }
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t seenAfter = clock.NowMicros() - (sent + c.atMicros);
-    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * FakePort::kPollMicros);
+    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
     watch->stopAtMicros = UINT64_MAX;
   }
   EXPECT_GT(watch->longestWaitMs, 0u);
@@ -317,18 +321,20 @@ TEST_F(CommandExchangeTest, OnlyPayloadsOf4To15BytesWait400ms) {
 }
 
 TEST_F(CommandExchangeTest, EraseWithoutWriteTimesOutAfter1000QuietPolls) {
-  AnswerWith("Sect Erase\r\n");
+  AnswerWith(AnswerText(kSectEraseToken));
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
   // 400 ms before the scan, then 200 ms after the poll that read the notice
   // and after each of the 1000 empty polls.
   EXPECT_EQ(clock.Pauses().size(), 1u + 1001u);
   EXPECT_EQ(clock.Pauses().back(), 200u);
-  EXPECT_TRUE(EndsWith(LogContents(), "Sect Erase\r\r\n[RCV Sect Erase]\r\n")) << "no entry of its own";
+  EXPECT_TRUE(EndsWith(LogContents(),
+                       std::string(kSectEraseToken) + "\r\r\n" + LogText(kSectEraseEntry)))
+      << "no entry of its own";
 }
 
 TEST_F(CommandExchangeTest, EveryReadWhileErasingStartsTheCountAgain) {
   port->onWrite = [this](const Bytes&) {
-    port->Deliver("Sect Erase\r\n");
+    port->Deliver(AnswerText(kSectEraseToken));
     port->Deliver("#", 100'000'000);  // 100 s later
   };
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
@@ -351,7 +357,7 @@ TEST_F(CommandExchangeTest, DotThenEraseNoticeInOneReadKeepsErasing) {
 TEST_F(CommandExchangeTest, BytesAfterTheDecisionAnswerTheNextCall) {
   port->onWrite = [this](const Bytes&) {
     port->Deliver(".");
-    port->Deliver("SUM ERROR\r\n", 20);
+    port->Deliver(AnswerText(kSumErrorToken), 20);
     port->onWrite = nullptr;
   };
   EXPECT_EQ(Send("S1130000285F245F\r"), TR_SUCCESS);
@@ -388,10 +394,11 @@ TEST_F(CommandExchangeTest, AnswerBehindAnyAmountOfTextIsSeen) {
     TransferResult result;
   };
   const Case cases[] = {
-      {"!!download2cf\r", status + "UPDATE READY\r\n", TR_SUCCESS},
-      {"S1130000\r", status + "SUM ERROR\r\n", TR_SUM_ERROR},
-      {"S1130000\r", std::string(300, 'x') + "SUM ERROR\r\n", TR_SUM_ERROR},  // one long line
-      {"at\r", status + "OK\r\n", TR_SUCCESS},
+      {kDownloadModeText, status + AnswerText(kUpdateReadyToken), TR_SUCCESS},
+      {"S1130000\r", status + AnswerText(kSumErrorToken), TR_SUM_ERROR},
+      // One long line.
+      {"S1130000\r", std::string(300, 'x') + AnswerText(kSumErrorToken), TR_SUM_ERROR},
+      {kAttentionText, status + AnswerText(kOkToken), TR_SUCCESS},
   };
   for (const auto& c : cases) {
     AnswerWith(c.answer);
@@ -411,11 +418,11 @@ TEST_F(CommandExchangeTest, PulledPortEndsEitherWaitAtOnce) {
   }
   EXPECT_LE(port->polls, 2u);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, "[PORT LOST]\r\n"), 2u);
+  EXPECT_EQ(CountOf(log, LogText(kPortLostEntry)), 2u);
 }
 
 TEST_F(CommandExchangeTest, PortPulledWhileWaitingIsNoticedOnTheNextPoll) {
-  AnswerWith("Sect Erase\r\n");
+  AnswerWith(AnswerText(kSectEraseToken));
   port->Unplug(10'000'000);  // 10 s into the erase
   EXPECT_EQ(Send("!!download2cf\r"), TR_PORT_LOST);
   EXPECT_LT(clock.NowMicros(), 11'000'000u) << "not the 200 s of an erase time-out";
@@ -431,7 +438,7 @@ TEST_F(CommandExchangeTest, CancelEndsTheWaitWithItsOwnEntry) {
   updateContext.cancelRequested = true;
   EXPECT_EQ(Send("S1130000\r"), TR_CANCELLED);
   EXPECT_EQ(Send("at\r"), TR_CANCELLED);
-  EXPECT_EQ(CountOf(LogContents(), "[CANCELLED]\r\n"), 2u);
+  EXPECT_EQ(CountOf(LogContents(), LogText(kCancelledEntry)), 2u);
 }
 
 }  // namespace

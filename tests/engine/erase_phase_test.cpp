@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "protocol_text.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(ErasePhaseTest, ThePauseAfterSectWriteStillCountsAsErasing) {
   updateContext.clock = &noting;
   OpenLog();
   port->onWrite = [this](const Bytes&) {
-    port->Deliver("Sect Erase\r\n");
+    port->Deliver(AnswerText(kSectEraseToken));
     port->Deliver("Sect Write\r\n.", 3'000'000);
   };
   updateContext.EnterPhase(UpdatePhase::kSending);

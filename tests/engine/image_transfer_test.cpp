@@ -2,21 +2,24 @@
 // resends, the verdict wait, the reset, and every way out.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
-#include "fake_loader.h"
 #include "image_transfer.h"
+#include "loader_line.h"
+#include "protocol_text.h"
 
 namespace {
 
 constexpr char kTermination[] = "S9030000FC";
 const std::vector<std::string> kFiveLines = {
-    "S00600004844521B", "S1130000285F245F2212226A000424290008237C2A", "S10700100001E8",
-    "S1070020000000D8", kTermination};
+    "S00600004844521B", "S1130000285F245F2212226A000424290008237C2A", "S10500100001E9",
+    "S1060020000000D9", kTermination};
+const std::string kTerminationSent = std::string(kTermination) + "\r";
+const std::uint64_t kVerifyMicros = LoaderSettings().verifyTime.count() * 1000;
 
 std::string ImageOf(const std::vector<std::string>& lines) {
   std::string image;
@@ -24,12 +27,33 @@ std::string ImageOf(const std::vector<std::string>& lines) {
   return image;
 }
 
-// FakeLoader needs the port that SetUp makes; build it after SetUp.
+// The loader needs the port that SetUp makes; build it after SetUp. It is
+// in download mode, as the start that these tests skip leaves it.
 class TransferTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    loader = std::make_unique<FakeLoader>(*port);
+    UseLoader({});
+  }
+  void UseLoader(const LoaderSettings& settings) {
+    loader.reset();
+    loader = std::make_unique<LoaderLine>(*port, settings);
+    loader->SkipToDownloadMode();
+  }
+  // The device's own verdict withheld; `verdict` comes instead, as long
+  // after the termination record as the loader's verify time.
+  void VerdictText(const std::string& verdict) {
+    LoaderSettings settings;
+    settings.verdict = VerdictMode::kNone;
+    UseLoader(settings);
+    port->onWrite = [this, verdict](const Bytes& written) {
+      if (written == kTerminationSent && !verdict.empty()) port->Deliver(verdict, kVerifyMicros);
+    };
+  }
+  int LineSends() const {
+    int n = 0;
+    for (const auto& w : port->writes) n += w[0] == 'S';
+    return n;
   }
   TransferResult Transfer(const std::vector<std::string>& lines) {
     PrepareImage(ImageOf(lines));
@@ -40,60 +64,76 @@ class TransferTest : public EngineTest {
     for (const auto& w : port->writes) n += w == line + "\r";
     return n;
   }
-  std::unique_ptr<FakeLoader> loader;
+  std::unique_ptr<LoaderLine> loader;
 };
 
 TEST_F(TransferTest, EveryLineOnceThenVerdictThenReset) {
   EXPECT_EQ(Transfer(kFiveLines), TR_SUCCESS);
   std::vector<Bytes> expected;
   for (const auto& line : kFiveLines) expected.push_back(line + "\r");
-  expected.push_back("at\r");
-  expected.push_back("!!reset\r");
+  expected.push_back(kAttentionText);
+  expected.push_back(kResetText);
   EXPECT_EQ(port->writes, expected);
   EXPECT_EQ(updateContext.linesSent, 5);
   EXPECT_EQ(updateContext.linesAcked, 5);
 
   const std::string log = LogContents();
-  EXPECT_EQ(log.rfind("****[LOG START]****\r\n****MOT_DATA_SEND***\r\n****[SEND_DATA]****\r\n"
-                      "S00600004844521B\r\r\n", 0),
+  EXPECT_EQ(log.rfind(LogText(kLogStartEntry) + LogText(kImageSendEntry) +
+                          LogText(kSendDataEntry) + kFiveLines[0] + "\r\r\n",
+                      0),
             0u);
-  EXPECT_EQ(CountOf(log, "[WAIT 1SEC]\r\n"), 1u) << "success in the first cycle ends the wait";
-  EXPECT_NE(log.find("[END MOTDATA SEND]\r\n[WAIT 1SEC]\r\n****[RECIEVE_DATA rcvbuf2]****\r\n"
-                     "DOWNLOAD SUCCESS\r\r\n****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD SUCCESS\r"
-                     "[SEND_!!RESET]\r\n****[SEND_DATA]****\r\nat\r"),
+  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), 1u)
+      << "success in the first cycle ends the wait";
+  const std::string success = kDownloadSuccessToken;
+  EXPECT_NE(log.find(LogText(kImageSentEntry) + LogText(kVerdictCycleEntry) +
+                     LogText(kRcvbuf2Entry) + success + "\r\r\n" + LogText(kChkbuf2Entry) +
+                     success + "\r" + LogText(kResetEntry) + LogText(kSendDataEntry) +
+                     kAttentionText),
             std::string::npos)
       << log;
 }
 
 struct AckCase {
   const char* name;
-  std::map<int, std::string> answers;  // by send number
+  void (*loader)(LoaderSettings&);  // the device's fault, at line 2
+  std::string beforeLineTwo;        // bytes the device says first at line 2's first send
   std::int32_t ackedBeforeStart;
   std::vector<int> sendsPerLine;  // of kFiveLines
 };
 
 void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
 
+void Healthy(LoaderSettings&) {}
+void AckLostOnce(LoaderSettings& s) { s.dropAckLine = 2; }
+void AckNeverGiven(LoaderSettings& s) {
+  s.dropAckLine = 2;
+  s.dropAckTimes = 10;
+}
+
 const AckCase kAckCases[] = {
-    {"OneDotEach", {}, 0, {1, 1, 1, 1, 1}},
+    {"OneDotEach", Healthy, "", 0, {1, 1, 1, 1, 1}},
     // The surplus dot is dropped; the next line goes out as usual.
-    {"TwoDotsForOneLine", {{2, ".."}}, 0, {1, 1, 1, 1, 1}},
+    {"TwoDotsForOneLine", [](LoaderSettings& s) { s.doubleAckLine = 2; }, "", 0, {1, 1, 1, 1, 1}},
     // Line 2 is never acknowledged: ten sends, then the count is one behind
     // and line 3 needs two sends to catch up.
-    {"LineNeverAcknowledged",
-     {{2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}},
-     0,
-     {1, 10, 2, 1, 1}},
-    {"AnswerWithoutDotIsResent", {{2, "OK\r\n"}}, 0, {1, 2, 1, 1, 1}},
+    {"LineNeverAcknowledged", AckNeverGiven, "", 0, {1, 10, 2, 1, 1}},
+    {"AnswerWithoutDotIsResent", AckLostOnce, AnswerText(kOkToken), 0, {1, 2, 1, 1, 1}},
     // A dot that came with the download-mode answers lets the first line pass unsent.
-    {"DotAheadOfTheFirstLine", {}, 1, {0, 1, 1, 1, 1}},
+    {"DotAheadOfTheFirstLine", Healthy, "", 1, {0, 1, 1, 1, 1}},
 };
 
 class AcknowledgementTest : public TransferTest, public ::testing::WithParamInterface<AckCase> {};
 
 TEST_P(AcknowledgementTest, SendsEachLineUntilAcknowledged) {
   const AckCase& c = GetParam();
-  loader->answerToSend = c.answers;
+  LoaderSettings settings;
+  c.loader(settings);
+  UseLoader(settings);
+  port->onWrite = [&](const Bytes& written) {
+    if (written == kFiveLines[1] + "\r" && SendsOf(kFiveLines[1]) == 1) {
+      port->Deliver(c.beforeLineTwo);
+    }
+  };
   PrepareImage(ImageOf(kFiveLines));
   updateContext.linesAcked = c.ackedBeforeStart;
   EXPECT_EQ(SendImage(), TR_SUCCESS);
@@ -107,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Acknowledgements, AcknowledgementTest, ::testing::Value
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, UnacknowledgedLineWaits10msAfterEachSend) {
-  for (int send = 2; send <= 11; ++send) loader->answerToSend[send] = "";
+  LoaderSettings settings;
+  AckNeverGiven(settings);
+  UseLoader(settings);
   ASSERT_EQ(Transfer(kFiveLines), TR_SUCCESS);
   int resendPauses = 0;
   for (auto pause : clock.Pauses()) resendPauses += pause == 10;
@@ -115,34 +157,45 @@ TEST_F(TransferTest, UnacknowledgedLineWaits10msAfterEachSend) {
 }
 
 TEST_F(TransferTest, DeviceThatFallsSilentEndsTheStreamAfterTwoLines) {
-  loader->silentFromSend = 3;
+  LoaderSettings settings;
+  settings.silentLine = 3;
+  UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), TR_TIMEOUT);
   EXPECT_EQ(SendsOf(kFiveLines[2]), 10);
   EXPECT_EQ(SendsOf(kFiveLines[3]), 10);
   EXPECT_EQ(SendsOf(kFiveLines[4]), 0);
   const std::string log = LogContents();
-  EXPECT_TRUE(EndsWith(log, "[INTERVAL OVER]\r\n[DEVICE SILENT]\r\n"));
-  EXPECT_EQ(log.find("[END MOTDATA SEND]"), std::string::npos);
+  EXPECT_TRUE(EndsWith(log, LogText(kIntervalOverEntry) + LogText(kDeviceSilentEntry)));
+  EXPECT_EQ(log.find(LogText(kImageSentEntry)), std::string::npos);
 }
 
 TEST_F(TransferTest, DeviceErrorsStopTheStreamAtOnce) {
   struct Case {
-    std::string answer;
+    const char* name;
+    void (*loader)(LoaderSettings&);  // at line 3
+    std::string answer;              // the device's own answer to line 3, if any
     TransferResult result;
   };
-  const Case cases[] = {{"SUM ERROR\r\n", TR_SUM_ERROR},
-                        {"ERROR\r\n", TR_ERROR},
-                        {"Sect Erase\r\n", TR_ERASE_TIMEOUT}};
+  const Case cases[] = {
+      {"sum error", [](LoaderSettings& s) { s.sumErrorLine = 3; }, "", TR_SUM_ERROR},
+      {"error", [](LoaderSettings& s) { s.errorLine = 3; }, "", TR_ERROR},
+      // A second erase that never ends.
+      {"erasing again", [](LoaderSettings& s) { s.silentLine = 3; },
+       AnswerText(kSectEraseToken), TR_ERASE_TIMEOUT}};
   for (const auto& c : cases) {
+    LoaderSettings settings;
+    c.loader(settings);
+    UseLoader(settings);
     port->writes.clear();
-    loader->sends = 0;
-    loader->answerToSend = {{3, c.answer}};
-    EXPECT_EQ(Transfer(kFiveLines), c.result) << c.answer;
+    port->onWrite = [&](const Bytes& written) {
+      if (written == kFiveLines[2] + "\r") port->Deliver(c.answer);
+    };
+    EXPECT_EQ(Transfer(kFiveLines), c.result) << c.name;
     EXPECT_EQ(port->writes.size(), 3u) << "lines 4 and 5 are never read";
     EXPECT_EQ(updateContext.linesSent, 3);
     const std::string log = LogContents();
-    EXPECT_EQ(log.find("[END MOTDATA SEND]"), std::string::npos);
-    EXPECT_EQ(log.find("[SEND_!!RESET]"), std::string::npos);
+    EXPECT_EQ(log.find(LogText(kImageSentEntry)), std::string::npos);
+    EXPECT_EQ(log.find(LogText(kResetEntry)), std::string::npos);
     updateContext.imageFile.Close();
   }
 }
@@ -150,24 +203,30 @@ TEST_F(TransferTest, DeviceErrorsStopTheStreamAtOnce) {
 TEST_F(TransferTest, LinesGoOutAsStoredWithOneCr) {
   const std::string longLine = "S3" + std::string(598, 'A');  // beyond the loader's 253
   const std::string line253(253, 'B');
+  // The loader takes every line and acknowledges it, but none is a record
+  // it can use: it judges the image bad.
   ASSERT_EQ(Transfer({"", line253, longLine, std::string("\xE9\x01", 2), kTermination}),
-            TR_SUCCESS);
+            TR_DOWNLOAD_ERROR);
   EXPECT_EQ(port->writes[0], "\r");
   EXPECT_EQ(port->writes[1].size(), 254u);
   EXPECT_EQ(port->writes[2], longLine + "\r");
   EXPECT_EQ(port->writes[3], std::string("\xE9\x01\r", 3));
   const std::string log = LogContents();
-  EXPECT_NE(log.find("****[SEND_DATA]****\r\n\r\r\n"), std::string::npos) << "an empty line logs CR LF";
+  EXPECT_NE(log.find(LogText(kSendDataEntry) + "\r\r\n"), std::string::npos)
+      << "an empty line logs CR LF";
   EXPECT_NE(log.find(longLine + "\r\r\n"), std::string::npos);
 }
 
 TEST_F(TransferTest, EmptyImageGoesStraightToTheVerdict) {
+  // Exactly this on the wire: no image line, the verdict, the reset.
+  loader.reset();
   PrepareImage("");
-  port->Deliver("DOWNLOAD SUCCESS\r\n");
+  port->Deliver(AnswerText(kDownloadSuccessToken));
+  port->Expect(kAttentionText, kAttentionAnswer.text).Expect(kResetText, AnswerText(kOkToken));
   EXPECT_EQ(SendImage(), TR_SUCCESS);
-  EXPECT_NE(LogContents().find("****MOT_DATA_SEND***\r\n[END MOTDATA SEND]\r\n[WAIT 1SEC]\r\n"),
+  EXPECT_NE(LogContents().find(LogText(kImageSendEntry) + LogText(kImageSentEntry) +
+                               LogText(kVerdictCycleEntry)),
             std::string::npos);
-  EXPECT_EQ(port->writes, (std::vector<Bytes>{"at\r", "!!reset\r"}));
 }
 
 // --- The verdict ----------------------------------------------------------
@@ -182,10 +241,11 @@ struct VerdictCase {
 void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 const VerdictCase kVerdicts[] = {
-    {"Success", "DOWNLOAD SUCCESS\r\n", TR_SUCCESS, 1},
-    {"Error", "DOWNLOAD ERROR\r\n", TR_DOWNLOAD_ERROR, 1},
-    {"BothSuccessWins", "DOWNLOAD ERROR DOWNLOAD SUCCESS\r\n", TR_SUCCESS, 1},
-    {"SuccessWithoutLineEndIsNotEnough", "DOWNLOAD SUCCESS", TR_NO_SUCCESS_REPLY, 10},
+    {"Success", AnswerText(kDownloadSuccessToken), TR_SUCCESS, 1},
+    {"Error", AnswerText(kDownloadErrorToken), TR_DOWNLOAD_ERROR, 1},
+    {"BothSuccessWins",
+     std::string(kDownloadErrorToken) + " " + AnswerText(kDownloadSuccessToken), TR_SUCCESS, 1},
+    {"SuccessWithoutLineEndIsNotEnough", kDownloadSuccessToken, TR_NO_SUCCESS_REPLY, 10},
     {"Silence", "", TR_NO_SUCCESS_REPLY, 10},
     // A reply line without a verdict starts the ten cycles anew.
     {"OtherLineRestartsTheCount", "verifying\r\n", TR_NO_SUCCESS_REPLY, 1 + 10},
@@ -195,50 +255,61 @@ class VerdictTest : public TransferTest, public ::testing::WithParamInterface<Ve
 
 TEST_P(VerdictTest, EndsTheWaitAsTheDeviceSays) {
   const VerdictCase& c = GetParam();
-  loader->verdict = c.verdict;
+  VerdictText(c.verdict);
   EXPECT_EQ(Transfer(kFiveLines), c.result);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, "[WAIT 1SEC]\r\n"), c.waitCycles);
-  EXPECT_EQ(log.find("[SEND_!!RESET]") != std::string::npos, c.result == TR_SUCCESS);
+  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), c.waitCycles);
+  EXPECT_EQ(log.find(LogText(kResetEntry)) != std::string::npos, c.result == TR_SUCCESS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, VerdictTest, ::testing::ValuesIn(kVerdicts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, ReplyLinesKeepTheWaitGoing) {
-  loader->verdict = "";
-  loader->onImageDone = [this] {
+  VerdictText("");
+  port->onWrite = [this](const Bytes& written) {
+    if (written != kTerminationSent) return;
     for (int s = 5; s <= 40; s += 5) port->Deliver("still verifying\r\n", s * 1'000'000ull);
-    port->Deliver("DOWNLOAD SUCCESS\r\n", 45'000'000);
+    port->Deliver(AnswerText(kDownloadSuccessToken), 45'000'000);
   };
   EXPECT_EQ(Transfer(kFiveLines), TR_SUCCESS);
-  EXPECT_GT(CountOf(LogContents(), "[WAIT 1SEC]\r\n"), 40u);
+  EXPECT_GT(CountOf(LogContents(), LogText(kVerdictCycleEntry)), 40u);
 }
 
 TEST_F(TransferTest, VerdictInsideTheLastLinesScanIsLost) {
   // A loader that answers before it has verified: its verdict arrives while
   // the last line's reply is still being scanned.
-  loader->verdictAfterMicros = 0;
+  LoaderSettings settings;
+  settings.verifyTime = std::chrono::milliseconds(0);
+  UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), TR_NO_SUCCESS_REPLY);
-  loader->verdict = "DOWNLOAD ERROR\r\n";
-  port->writes.clear();
-  loader->sends = 0;
+  updateContext.imageFile.Close();
+  settings.verdict = VerdictMode::kDownloadError;
+  UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), TR_ERROR);
 }
 
 // --- The reset ------------------------------------------------------------
 
 TEST_F(TransferTest, AttentionRefusedAfterSuccessIsAFailedReset) {
-  loader->answerAttentionAfterImage = false;
+  LoaderSettings settings;
+  settings.ignoreAtAfterDownload = true;
+  UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), TR_RESET_FAILED);
-  EXPECT_EQ(port->writes.back(), "at\r") << "!!reset is not sent";
-  EXPECT_TRUE(EndsWith(LogContents(), "[INTERVAL OVER]\r\n[AT !!RESET SEND ERROR]\r\n"));
+  EXPECT_EQ(port->writes.back(), kAttentionText) << "!!reset is not sent";
+  EXPECT_TRUE(
+      EndsWith(LogContents(), LogText(kIntervalOverEntry) + LogText(kResetFailedEntry)));
 }
 
 TEST_F(TransferTest, ResetAnsweredWithAnErrorStillSucceeds) {
-  loader->resetAnswer = "SUM ERROR\r\n";
+  LoaderSettings settings;
+  settings.ignoreReset = true;
+  UseLoader(settings);
+  port->onWrite = [this](const Bytes& written) {
+    if (written == kResetText) port->Deliver(AnswerText(kSumErrorToken));
+  };
   EXPECT_EQ(Transfer(kFiveLines), TR_SUCCESS);
-  EXPECT_EQ(port->writes.back(), "!!reset\r");
+  EXPECT_EQ(port->writes.back(), kResetText);
 }
 
 // --- A line that fails, and the operator ---------------------------------
@@ -249,21 +320,33 @@ TEST_F(TransferTest, PulledPortEndsTheTransferPromptly) {
     std::uint64_t unplugAfterMicros;
     TransferResult result;
   };
-  // kFiveLines streams in 0.8 s (two lines of 4 to 15 bytes wait 400 ms),
-  // the verdict comes in the wait cycle that ends at 1.8 s, and the reset's
-  // attention poll comes at 3.3 s.
-  const Case cases[] = {{"streaming", 300'000, TR_PORT_LOST},
-                        {"verdict wait", 1'200'000, TR_PORT_LOST},
-                        {"reset", 3'000'000, TR_RESET_FAILED}};
+  // When each phase begins, from a healthy transfer: the line after the
+  // erase, the termination record, the reset's "at".
+  std::uint64_t secondLine = 0, termination = 0, attention = 0;
+  port->onWrite = [&](const Bytes& written) {
+    const std::uint64_t now = clock.NowMicros();
+    if (written == kFiveLines[1] + "\r" && secondLine == 0) secondLine = now;
+    if (written == kTerminationSent && termination == 0) termination = now;
+    if (written == kAttentionText && attention == 0) attention = now;
+  };
+  const std::uint64_t began = clock.NowMicros();
+  ASSERT_EQ(Transfer(kFiveLines), TR_SUCCESS);
+  updateContext.imageFile.Close();
+  port->onWrite = nullptr;
+  ASSERT_TRUE(secondLine > began && termination > secondLine && attention > termination);
+  // Within the stream, the verdict wait, and the reset's wait for "OK".
+  const Case cases[] = {{"streaming", secondLine - began + 1000, TR_PORT_LOST},
+                        {"verdict wait", termination - began + 500'000, TR_PORT_LOST},
+                        {"reset", attention - began - 300'000, TR_RESET_FAILED}};
   for (const auto& c : cases) {
+    UseLoader({});
     port->writes.clear();
-    loader->sends = 0;
     PrepareImage(ImageOf(kFiveLines));
     const std::uint64_t start = clock.NowMicros();
     port->Unplug(c.unplugAfterMicros);
     EXPECT_EQ(SendImage(), c.result) << c.phase;
     EXPECT_LT(clock.NowMicros() - start, c.unplugAfterMicros + 1'100'000) << c.phase;
-    EXPECT_NE(LogContents().find("[PORT LOST]\r\n"), std::string::npos) << c.phase;
+    EXPECT_NE(LogContents().find(LogText(kPortLostEntry)), std::string::npos) << c.phase;
     updateContext.imageFile.Close();
     port->Replug();
   }
@@ -277,15 +360,16 @@ TEST_F(TransferTest, AReadErrorEndsTheTransferAndNoCutLineGoesOut) {
                              ImageOf({kFiveLines[0], kFiveLines[1]}) + "S1070"));
   EXPECT_EQ(SendImage(), TR_IMAGE_UNREADABLE);
   EXPECT_EQ(port->writes, (std::vector<Bytes>{kFiveLines[0] + "\r", kFiveLines[1] + "\r"}));
-  EXPECT_TRUE(EndsWith(LogContents(), "[IMAGE READ ERROR]\r\n"));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(kImageReadErrorEntry)));
 }
 #endif
 
 TEST_F(TransferTest, CancelEndsTheTransferWithoutSuccess) {
-  loader->answerToSend[2] = "";
-  port->onWrite = [this, device = port->onWrite](const Bytes& written) {
-    device(written);
-    if (loader->sends == 2) updateContext.cancelRequested = true;
+  LoaderSettings settings;
+  settings.dropAckLine = 2;
+  UseLoader(settings);
+  port->onWrite = [this](const Bytes&) {
+    if (LineSends() == 2) updateContext.cancelRequested = true;
   };
   EXPECT_EQ(Transfer(kFiveLines), TR_CANCELLED);
   EXPECT_EQ(port->writes.size(), 2u);

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "fake_loader.h"
+#include "loader_line.h"
+#include "protocol_text.h"
 #include "text.h"
 #include "update_sequence.h"
 
@@ -53,7 +54,7 @@ class LogChoicesTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     port->Close();
-    loader = std::make_unique<FakeLoader>(*port);
+    loader = std::make_unique<LoaderLine>(*port);
     WriteFileBytes(scratch.Path() / "fw.mot", kImage);
     updateContext.imagePath = FromUtf8((scratch.Path() / "fw.mot").u8string());
     updateContext.imageChosen = 1;
@@ -68,7 +69,7 @@ class LogChoicesTest : public EngineTest {
     while (!TransferHasEnded()) std::this_thread::yield();
     return FinishTransfer(nullptr);
   }
-  std::unique_ptr<FakeLoader> loader;
+  std::unique_ptr<LoaderLine> loader;
 };
 
 TEST_F(LogChoicesTest, TheLogGoesWhereItIsToldAndASuccessDeletesItThere) {
@@ -76,7 +77,9 @@ TEST_F(LogChoicesTest, TheLogGoesWhereItIsToldAndASuccessDeletesItThere) {
   const auto chosen = scratch.Path() / "logs" / "unit 7.txt";
   updateContext.logPath = FromUtf8(chosen.u8string());
   std::filesystem::path seenDuring;
-  loader->onImageDone = [&] { seenDuring = std::filesystem::exists(chosen) ? chosen : ""; };
+  port->onWrite = [&](const Bytes& written) {
+    if (written == "S9030000FC\r") seenDuring = std::filesystem::exists(chosen) ? chosen : "";
+  };
   const TransferEnd end = RunUpdate();
   EXPECT_EQ(end.result, TR_SUCCESS);
   EXPECT_EQ(seenDuring, chosen) << "the log is written at the chosen path";
@@ -92,10 +95,9 @@ TEST_F(LogChoicesTest, AskedToKeepItASuccessLeavesTheWholeLog) {
   EXPECT_TRUE(end.logKept);
   EXPECT_FALSE(end.logDeletionFailed);
   const std::string log = ReadFileBytes(scratch.Path() / "Lintor_Log.txt");
-  EXPECT_EQ(log.rfind("****[LOG START]****\r\n", 0), 0u);
-  EXPECT_TRUE(EndsWith(log,
-                       "!!reset\r****[RECIEVE_DATA rcvbuf]****\r\nOK\r\r\n"
-                       "****[RECIEVE_DATA chkbuf]****\r\nOK\r"))
+  EXPECT_EQ(log.rfind(LogText(kLogStartEntry), 0), 0u);
+  EXPECT_TRUE(EndsWith(log, CommandText(kResetCommand) + LogText(kRcvbufEntry) + kOkToken +
+                                "\r\r\n" + LogText(kChkbufEntry) + kOkToken + "\r"))
       << ::testing::PrintToString(log.substr(log.size() > 120 ? log.size() - 120 : 0));
 }
 

@@ -254,7 +254,7 @@ class ReplyScanOnALineTest : public PosixPortTest {
   }
   void TearDown() override {
     PosixPortTest::TearDown();
-    RestoreUpdateContext();
+    ResetUpdateRecord();
   }
   TransferResult Send(const std::string& payload) {
     return context.SendCommand(reinterpret_cast<const std::uint8_t*>(payload.c_str()),

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "fake_loader.h"
+#include "loader_line.h"
 #include "image_transfer.h"
 
 namespace {
@@ -16,7 +16,8 @@ namespace {
 class TransferThreadTest : public EngineTest {};
 
 TEST_F(TransferThreadTest, WorkerLeavesItsResultForTheSupervisor) {
-  FakeLoader loader(*port);
+  LoaderLine loader(*port);
+  loader.SkipToDownloadMode();
   std::string image;
   for (int i = 0; i < 300; ++i) image += "S1130000285F245F2212226A000424290008237C2A\r\n";
   image += "S9030000FC\r\n";

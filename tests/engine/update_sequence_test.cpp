@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "fake_loader.h"
+#include "loader_line.h"
+#include "protocol_text.h"
 #include "text.h"
 #include "update_sequence.h"
 
@@ -19,7 +20,7 @@ class UpdateSequenceTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     port->Close();  // the update opens it
-    loader = std::make_unique<FakeLoader>(*port);
+    UseLoader({});
     WriteFileBytes(scratch.Path() / "fw.mot", "S1130000285F245F2212226A000424290008237C2A\r\nS9030000FC\r\n");
     updateContext.imagePath = FromUtf8((scratch.Path() / "fw.mot").u8string());
     updateContext.imageChosen = 1;
@@ -45,14 +46,18 @@ class UpdateSequenceTest : public EngineTest {
     EXPECT_TRUE(updateContext.logFile.IsOpen()) << "the log stays open while the result shows";
     return transferResult.load();
   }
-  std::unique_ptr<FakeLoader> loader;
+  void UseLoader(const LoaderSettings& settings) {
+    loader.reset();
+    loader = std::make_unique<LoaderLine>(*port, settings);
+  }
+  std::unique_ptr<LoaderLine> loader;
 };
 
 TEST_F(UpdateSequenceTest, ReadyLeavesEverythingOpenForTheWorker) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
   EXPECT_EQ(port->openedName, u"COM3");
   EXPECT_EQ(updateContext.portName, u"COM3");
-  EXPECT_EQ(port->writes, (std::vector<Bytes>{"at\r", "!!download2cf\r"}));
+  EXPECT_EQ(port->writes, (std::vector<Bytes>{kAttentionText, kDownloadModeText}));
   EXPECT_TRUE(updateContext.imageFile.IsOpen());
   EXPECT_TRUE(updateContext.logFile.IsOpen());
   EXPECT_EQ(updateContext.totalLines, 2);
@@ -71,7 +76,7 @@ TEST_F(UpdateSequenceTest, NoImageChosenTouchesNothing) {
 TEST_F(UpdateSequenceTest, PortNotChosenOrNotOpenedClosesTheFilesAndKeepsTheLog) {
   EXPECT_EQ(Start(u""), StartOutcome::kPortNotChosen);
   ExpectAllClosed();
-  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "****[LOG START]****\r\n");
+  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kLogStartEntry));
 
   port->refuseOpen = true;
   EXPECT_EQ(Start(), StartOutcome::kPortNotOpened);
@@ -86,11 +91,13 @@ TEST_F(UpdateSequenceTest, RefusedCommandClosesEverything) {
     bool unplug;
     std::vector<Bytes> wire;
   };
-  const Case cases[] = {{"silent device", false, false, {"at\r"}},
+  const Case cases[] = {{"silent device", false, false, {kAttentionText}},
                         {"pulled port", true, true, {}}};
   for (const auto& c : cases) {
     port->writes.clear();
-    loader->answerAttention = c.answerAttention;
+    LoaderSettings settings;
+    settings.ignoreAt = !c.answerAttention;
+    UseLoader(settings);
     if (c.unplug) port->Unplug();
     EXPECT_EQ(Start(), StartOutcome::kCommandRefused) << c.name;
     EXPECT_EQ(port->writes, c.wire) << c.name << ": !!download2cf is not sent";
@@ -101,9 +108,9 @@ TEST_F(UpdateSequenceTest, RefusedCommandClosesEverything) {
 }
 
 TEST_F(UpdateSequenceTest, DownloadModeAnsweredWithAnErrorStillStarts) {
-  port->onWrite = [this](const Bytes& written) {
-    port->Deliver(written == "at\r" ? "OK\r\n" : "SUM ERROR\r\n");
-  };
+  loader.reset();
+  port->Expect(kAttentionText, kAttentionAnswer.text)
+      .Expect(kDownloadModeText, AnswerLineOf(kSumErrorToken).text);
   EXPECT_EQ(Start(), StartOutcome::kReady);
 }
 
@@ -125,7 +132,9 @@ TEST_F(UpdateSequenceTest, SuccessShowsTheResultThenDeletesTheLog) {
 }
 
 TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
-  loader->verdict = "DOWNLOAD ERROR\r\n";
+  LoaderSettings settings;
+  settings.verdict = VerdictMode::kDownloadError;
+  UseLoader(settings);
   ASSERT_EQ(Start(), StartOutcome::kReady);
   ASSERT_EQ(RunTransfer(), TR_DOWNLOAD_ERROR);
   const TransferEnd end = FinishTransfer(nullptr);
@@ -133,19 +142,19 @@ TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
   EXPECT_TRUE(end.logKept);
   ExpectAllClosed();
   EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
-                       "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r"));
+                       LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r"));
 }
 
 TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
   // The phase as each write finds it: the command or line being sent.
   std::vector<std::string> seen;
-  auto device = port->onWrite;
-  loader->answerToSend = {{1, ""}};  // the first line's first send goes unanswered
-  port->onWrite = [&](const Bytes& written) {
+  LoaderSettings settings;
+  settings.dropAckLine = 1;  // the first line's first send goes unanswered
+  UseLoader(settings);
+  port->onWrite = [&](const Bytes&) {
     const UpdateProgress& progress = updateContext.progress;
     seen.push_back(std::to_string(static_cast<int>(progress.Phase())) + ":" +
                    std::to_string(progress.Step()) + ":" + std::to_string(progress.Line()));
-    device(written);
   };
   ASSERT_EQ(Start(), StartOutcome::kReady);
   ASSERT_EQ(RunTransfer(), TR_SUCCESS);

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "fake_loader.h"
+#include "loader_line.h"
+#include "protocol_text.h"
 #include "image_transfer.h"
 #include "wait_limits.h"
 
@@ -19,6 +20,13 @@ constexpr char kImage[] =
     "S00600004844521B\r\n"
     "S1130000285F245F2212226A000424290008237C2A\r\n"
     "S9030000FC\r\n";
+constexpr char kTerminationSent[] = "S9030000FC\r";
+
+LoaderSettings WithoutVerdict() {
+  LoaderSettings settings;
+  settings.verdict = VerdictMode::kNone;
+  return settings;
+}
 
 class WaitBoundsTest : public EngineTest {
  protected:
@@ -35,7 +43,7 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const char* name;
     std::string payload;
   };
-  const Case cases[] = {{"download mode", "!!download2cf\r"},
+  const Case cases[] = {{"download mode", kDownloadModeText},
                         {"an image line", "S1130000285F245F2212226A000424290008237C2A\r"}};
   for (const auto& c : cases) {
     OpenLog();
@@ -45,18 +53,18 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const std::uint64_t took = clock.NowMicros() - began;
     EXPECT_GE(took, kChatterLimitMicros) << c.name;
     EXPECT_LE(took, kChatterLimitMicros + kSecond) << c.name;
-    EXPECT_TRUE(EndsWith(LogContents(), "[CHATTER LIMIT]\r\n")) << c.name;
+    EXPECT_TRUE(EndsWith(LogContents(), LogText(kChatterLimitEntry))) << c.name;
     port->onWrite = nullptr;
   }
 }
 
 TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
   OpenLog();
-  port->onWrite = [&](const Bytes&) { Chatter(kSecond, 3600 * kSecond, "Sect Erase\r\n"); };
+  port->onWrite = [&](const Bytes&) { Chatter(kSecond, 3600 * kSecond, AnswerText(kSectEraseToken)); };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
   EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
   EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
-  EXPECT_TRUE(EndsWith(LogContents(), "[ERASE LIMIT]\r\n"));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(kEraseLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
@@ -64,42 +72,52 @@ TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
   // Progress for five minutes, then done: under the bound, as a slow
   // loader that reports its progress may be.
   port->onWrite = [&](const Bytes&) {
-    Chatter(kSecond, 300 * kSecond, "Sect Erase\r\n");
-    port->Deliver("Sect Write\r\n.", 301 * kSecond);
+    Chatter(kSecond, 300 * kSecond, AnswerText(kSectEraseToken));
+    port->Deliver(AnswerText(kSectWriteToken) + kAckText, 301 * kSecond);
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_SUCCESS);
 }
 
 TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
-  FakeLoader loader(*port);
-  loader.verdict.clear();
-  loader.onImageDone = [&] { Chatter(kSecond / 2, 3600 * kSecond); };
+  LoaderLine loader(*port, WithoutVerdict());
+  loader.SkipToDownloadMode();
+  port->onWrite = [&](const Bytes& written) {
+    if (written == kTerminationSent) Chatter(kSecond / 2, 3600 * kSecond);
+  };
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
   EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, "[WAIT 1SEC]\r\n"), static_cast<std::size_t>(kVerdictCyclesMax));
-  EXPECT_TRUE(EndsWith(log, "[VERDICT WAIT LIMIT]\r\n"));
+  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)),
+            static_cast<std::size_t>(kVerdictCyclesMax));
+  EXPECT_TRUE(EndsWith(log, LogText(kVerdictWaitLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
-  FakeLoader loader(*port);
+  LoaderLine loader(*port, WithoutVerdict());
+  loader.SkipToDownloadMode();
   std::string status;
   while (status.size() < 1024) status += kStatus;
-  loader.verdict = status + "DOWNLOAD SUCCESS\r\n";
+  const std::uint64_t verifyMicros = LoaderSettings().verifyTime.count() * 1000;
+  port->onWrite = [&](const Bytes& written) {
+    if (written == kTerminationSent) {
+      port->Deliver(status + AnswerText(kDownloadSuccessToken), verifyMicros);
+    }
+  };
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_SUCCESS);
 }
 
 TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinutes) {
-  FakeLoader loader(*port);
-  loader.silentFromSend = 2;
-  loader.onImageDone = nullptr;
+  LoaderSettings settings;
+  settings.silentLine = 2;
+  LoaderLine loader(*port, settings);
+  loader.SkipToDownloadMode();
   bool chattering = false;
-  auto answer = port->onWrite;
+  int lineSends = 0;
   port->onWrite = [&](const Bytes& written) {
-    answer(written);
-    if (loader.sends >= 2 && !chattering) {
+    if (written[0] == 'S') ++lineSends;
+    if (lineSends >= 2 && !chattering) {
       chattering = true;
       Chatter(kSecond / 2, 3600 * kSecond);
     }
@@ -107,18 +125,19 @@ TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinut
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 120u);
-  EXPECT_EQ(loader.sends, 1 + kSilentSendsLimit);
-  EXPECT_TRUE(EndsWith(LogContents(), "[DEVICE SILENT]\r\n"));
+  EXPECT_EQ(lineSends, 1 + kSilentSendsLimit);
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(kDeviceSilentEntry)));
 }
 
 TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
-  FakeLoader loader(*port);
+  LoaderLine loader(*port);
+  loader.SkipToDownloadMode();
   port->failWrites = true;
   port->writeStallMicros = 2 * kSecond;  // each write stalls, then fails
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 60u);
-  EXPECT_TRUE(EndsWith(LogContents(), "[PORT NOT WRITABLE]\r\n"));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(kPortNotWritableEntry)));
 }
 
 }  // namespace

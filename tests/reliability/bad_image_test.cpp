@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "pty_loader.h"
+#include "loader_pty.h"
 #include "reliability_support.h"
 #include "text.h"
 #include "update_context.h"
@@ -123,15 +123,11 @@ bool EndsInAVerdictWait(const std::string& log) {
 class BadImageTest : public ::testing::TestWithParam<BadImage> {
  protected:
   void SetUp() override {
-    updateContext.portHandle = MakeSystemSerialPort();
+    ResetUpdateRecord();
     updateContext.clock = &clock;
     updateContext.imageChosen = 1;
-    updateContext.cancelRequested = false;
   }
-  void TearDown() override {
-    updateContext.refuseBadImage = true;
-    RestoreUpdateContext();
-  }
+  void TearDown() override { ResetUpdateRecord(); }
   ScratchDirectory scratch;
   ShortClock clock;
 };
@@ -151,15 +147,15 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
   UpdateRun run;
   std::size_t bytesToDevice = 0;
   {
-    PtyLoader loader(PtyLoaderSettings{});
-    ASSERT_TRUE(loader.Ok());
-    clock.loader = &loader;
-    run = RunWholeUpdate(loader.Path(), [&] {
+    LoaderPty device(LoaderPtySettings{});
+    ASSERT_TRUE(device.Ok());
+    clock.device = &device;
+    run = RunWholeUpdate(device.Path(), [&] {
       if (c.meanwhile == Meanwhile::kRemoved) std::filesystem::remove(image);
       if (c.meanwhile == Meanwhile::kEmptied) std::filesystem::resize_file(image, 0);
     });
-    clock.loader = nullptr;
-    bytesToDevice = loader.BytesReceived();
+    clock.device = nullptr;
+    bytesToDevice = device.BytesReceived();
   }
 
   EXPECT_EQ(run.start, c.start);

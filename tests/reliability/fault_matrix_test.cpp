@@ -1,16 +1,17 @@
 // Every fault the device can show, at every phase of a whole update, run
 // in-process through the shared update sequence (start, worker thread, end)
-// over a fake line in virtual time. Each cell asserts the designed outcome,
-// a time bound taken from the protocol's limits, no success the device did
-// not confirm, nothing left open, and a kept log whose last entries are the
-// traffic that ended the update.
+// against the loader model in virtual time. Each cell asserts the designed
+// outcome, a time bound taken from the protocol's limits, no success the
+// device did not confirm, nothing left open, and a kept log whose last
+// entries are the traffic that ended the update.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine_fixture.h"
-#include "phase_device.h"
+#include "phase_faults.h"
+#include "protocol_text.h"
 #include "reliability_support.h"
 #include "text.h"
 #include "wait_limits.h"
@@ -25,19 +26,21 @@ constexpr auto kRefused = StartOutcome::kCommandRefused;
 constexpr auto kStopped = StartOutcome::kCancelled;
 
 // Log tails.
-constexpr char kSuccess[] = "";  // no log: it is deleted
-constexpr char kIntervalOver[] = "[INTERVAL OVER]\r\n";
-constexpr char kPortLost[] = "[PORT LOST]\r\n";
-constexpr char kCancelled[] = "[CANCELLED]\r\n";
-constexpr char kWaitCycle[] = "[WAIT 1SEC]\r\n";
-constexpr char kDeviceSilent[] = "[DEVICE SILENT]\r\n";
-constexpr char kErrorLine[] = "****[RECIEVE_DATA chkbuf]****\r\nERROR\r\r\n";
-constexpr char kSumErrorLine[] = "****[RECIEVE_DATA chkbuf]****\r\nSUM ERROR\r\r\n";
-constexpr char kEraseNotice[] = "[RCV Sect Erase]\r\n";
-constexpr char kDownloadErrorLine[] = "****[RECIEVE_DATA chkbuf2]****\r\nDOWNLOAD ERROR\r";
-constexpr char kResetUnanswered[] = "[INTERVAL OVER]\r\n[AT !!RESET SEND ERROR]\r\n";
-constexpr char kResetLost[] = "[PORT LOST]\r\n[AT !!RESET SEND ERROR]\r\n";
-constexpr char kPortNotWritable[] = "[PORT NOT WRITABLE]\r\n";
+const std::string kSuccess;  // no log: it is deleted
+const std::string kIntervalOver = LogText(kIntervalOverEntry);
+const std::string kPortLost = LogText(kPortLostEntry);
+const std::string kCancelled = LogText(kCancelledEntry);
+const std::string kWaitCycle = LogText(kVerdictCycleEntry);
+const std::string kDeviceSilent = LogText(kDeviceSilentEntry);
+const std::string kErrorLine = LogText(kChkbufEntry) + kErrorToken + "\r\r\n";
+const std::string kSumErrorLine = LogText(kChkbufEntry) + kSumErrorToken + "\r\r\n";
+const std::string kEraseNotice = LogText(kSectEraseEntry);
+const std::string kDownloadErrorLine =
+    LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r";
+const std::string kResetUnanswered =
+    LogText(kIntervalOverEntry) + LogText(kResetFailedEntry);
+const std::string kResetLost = LogText(kPortLostEntry) + LogText(kResetFailedEntry);
+const std::string kPortNotWritable = LogText(kPortNotWritableEntry);
 
 // Virtual seconds. A healthy update takes about 8 s; the protocol's waits
 // add 60 s (attention handshake), 200 s (erase), 10 s (verdict), and each
@@ -49,15 +52,48 @@ constexpr double kEraseWait = 200;
 constexpr double kIdleScan = kSilenceLimitMicros / 1e6;
 constexpr double kLastLineSend = kIdleScan + 0.41;  // with the short line's pause
 
+// One cell: a fault at a phase and how the update is to end, built by name
+// so that a row reads as a sentence.
 struct Cell {
+  Cell(Phase p, Fault f) : phase(p), fault(f) {}
+  // The start gives up: the device never took download mode.
+  Cell& Refused(const std::string& tail) { return Start(kRefused, tail); }
+  Cell& StoppedAtStart(const std::string& tail) { return Start(kStopped, tail); }
+  // The start is ready, and the transfer ends with `r`.
+  Cell& Ends(TransferResult r, const std::string& tail) {
+    result = r;
+    logTail = tail;
+    return *this;
+  }
+  Cell& Succeeds() { return Ends(TR_SUCCESS, kSuccess); }
+  Cell& Within(double seconds) {
+    withinSeconds = seconds;
+    return *this;
+  }
+  Cell& AtLeast(double seconds) {
+    atLeastSeconds = seconds;
+    return *this;
+  }
+  Cell& ManyIdleScans() {
+    manyIdleScans = true;
+    return *this;
+  }
+
   Phase phase;
   Fault fault;
-  StartOutcome start;
-  TransferResult result;  // when the start was ready
-  const char* logTail;
-  double withinSeconds;
+  StartOutcome start = kReady;
+  TransferResult result = TR_SUCCESS;  // when the start was ready
+  std::string logTail;
+  double withinSeconds = 0;
   double atLeastSeconds = 0;
   bool manyIdleScans = false;  // ten million polls and more
+
+ private:
+  Cell& Start(StartOutcome outcome, const std::string& tail) {
+    start = outcome;
+    logTail = tail;
+    return *this;
+  }
 };
 
 std::string CellName(const Cell& c) {
@@ -77,147 +113,223 @@ void PrintTo(const Cell& c, std::ostream* os) { *os << CellName(c); }
 //   device is verifying by then, its verdict falls into that line's reply
 //   scan and is lost, so the update fails although the device took it.
 const Cell kCells[] = {
-    {P::kAttention, F::kSilence, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kHangUp, kRefused, 0, kPortLost, 1},
-    {P::kAttention, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kAttention, F::kZeroBytes, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kAttention, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kAttention, F::kMissing, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kError, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kSumError, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kWriteFailure, kRefused, 0, kIntervalOver, kAttentionWait + 1, kAttentionWait},
-    {P::kAttention, F::kOperatorStop, kStopped, 0, kCancelled, 1},
+    Cell(P::kAttention, F::kSilence)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kHangUp).Refused(kPortLost).Within(1),
+    Cell(P::kAttention, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kAttention, F::kZeroBytes)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kAttention, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kAttention, F::kMissing)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kError)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kSumError)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kWriteFailure)
+        .Refused(kIntervalOver)
+        .Within(kAttentionWait + 1)
+        .AtLeast(kAttentionWait),
+    Cell(P::kAttention, F::kOperatorStop).StoppedAtStart(kCancelled).Within(1),
 
-    {P::kDownloadMode, F::kSilence, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
-    {P::kDownloadMode, F::kHangUp, kRefused, 0, kPortLost, 2},
-    {P::kDownloadMode, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kDownloadMode, F::kZeroBytes, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
-    {P::kDownloadMode, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kDownloadMode, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kDownloadMode, F::kMissing, kRefused, 0, kIntervalOver, 1 + kIdleScan + 1, kIdleScan},
-    {P::kDownloadMode, F::kError, kReady, TR_ERROR, kErrorLine, 2},
-    {P::kDownloadMode, F::kSumError, kReady, TR_ERROR, kErrorLine, 2},
-    {P::kDownloadMode, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
-    {P::kDownloadMode, F::kOperatorStop, kStopped, 0, kCancelled, 2},
+    Cell(P::kDownloadMode, F::kSilence)
+        .Refused(kIntervalOver)
+        .Within(1 + kIdleScan + 1)
+        .AtLeast(kIdleScan),
+    Cell(P::kDownloadMode, F::kHangUp).Refused(kPortLost).Within(2),
+    Cell(P::kDownloadMode, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kDownloadMode, F::kZeroBytes)
+        .Refused(kIntervalOver)
+        .Within(1 + kIdleScan + 1)
+        .AtLeast(kIdleScan),
+    Cell(P::kDownloadMode, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kDownloadMode, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kDownloadMode, F::kMissing)
+        .Refused(kIntervalOver)
+        .Within(1 + kIdleScan + 1)
+        .AtLeast(kIdleScan),
+    Cell(P::kDownloadMode, F::kError).Ends(TR_ERROR, kErrorLine).Within(2),
+    Cell(P::kDownloadMode, F::kSumError).Ends(TR_ERROR, kErrorLine).Within(2),
+    Cell(P::kDownloadMode, F::kWriteFailure).Ends(TR_TIMEOUT, kPortNotWritable).Within(kHealthy),
+    Cell(P::kDownloadMode, F::kOperatorStop).StoppedAtStart(kCancelled).Within(2),
 
     // A device silent from the first line on: two lines idle out ten sends
     // each, and twenty silent sends in a row end the stream.
-    {P::kFirstLine, F::kSilence, kReady, TR_TIMEOUT, kDeviceSilent,
-     kHealthy + 20 * kLastLineSend, 20 * kIdleScan, true},
-    {P::kFirstLine, F::kHangUp, kReady, TR_PORT_LOST, kPortLost, 2},
-    {P::kFirstLine, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kFirstLine, F::kZeroBytes, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kFirstLine, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kFirstLine, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kFirstLine, F::kMissing, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kFirstLine, F::kError, kReady, TR_ERROR, kErrorLine, 2},
-    {P::kFirstLine, F::kSumError, kReady, TR_SUM_ERROR, kSumErrorLine, 2},
-    {P::kFirstLine, F::kEraseForever, kReady, TR_ERASE_TIMEOUT, kEraseNotice, 2 + kEraseWait + 1,
-     kEraseWait},
+    Cell(P::kFirstLine, F::kSilence)
+        .Ends(TR_TIMEOUT, kDeviceSilent)
+        .Within(kHealthy + 20 * kLastLineSend)
+        .AtLeast(20 * kIdleScan)
+        .ManyIdleScans(),
+    Cell(P::kFirstLine, F::kHangUp).Ends(TR_PORT_LOST, kPortLost).Within(2),
+    Cell(P::kFirstLine, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kFirstLine, F::kZeroBytes).Succeeds().Within(kHealthy),
+    Cell(P::kFirstLine, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kFirstLine, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kFirstLine, F::kMissing).Succeeds().Within(kHealthy),
+    Cell(P::kFirstLine, F::kError).Ends(TR_ERROR, kErrorLine).Within(2),
+    Cell(P::kFirstLine, F::kSumError).Ends(TR_SUM_ERROR, kSumErrorLine).Within(2),
+    Cell(P::kFirstLine, F::kEraseForever)
+        .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
+        .Within(2 + kEraseWait + 1)
+        .AtLeast(kEraseWait),
     // The error's line end finds "Sect Erase" still visible after "Sect
     // Write" ended the erase: erasing begins again and only the erase
     // time-out ends the update; the error itself is never seen.
-    {P::kFirstLine, F::kErrorAfterErase, kReady, TR_ERASE_TIMEOUT, kEraseNotice,
-     2 + kEraseWait + 3, kEraseWait},
-    {P::kFirstLine, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
-    {P::kFirstLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 2},
+    Cell(P::kFirstLine, F::kErrorAfterErase)
+        .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
+        .Within(2 + kEraseWait + 3)
+        .AtLeast(kEraseWait),
+    Cell(P::kFirstLine, F::kWriteFailure).Ends(TR_TIMEOUT, kPortNotWritable).Within(kHealthy),
+    Cell(P::kFirstLine, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(2),
 
-    {P::kMiddleLine, F::kSilence, kReady, TR_TIMEOUT, kDeviceSilent,
-     kHealthy + 20 * kLastLineSend, 20 * kIdleScan, true},
-    {P::kMiddleLine, F::kHangUp, kReady, TR_PORT_LOST, kPortLost, 5},
-    {P::kMiddleLine, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kMiddleLine, F::kZeroBytes, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kMiddleLine, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kMiddleLine, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kMiddleLine, F::kMissing, kReady, TR_SUCCESS, kSuccess, kHealthy + kIdleScan, kIdleScan},
-    {P::kMiddleLine, F::kError, kReady, TR_ERROR, kErrorLine, 5},
-    {P::kMiddleLine, F::kSumError, kReady, TR_SUM_ERROR, kSumErrorLine, 5},
-    {P::kMiddleLine, F::kWriteFailure, kReady, TR_TIMEOUT, kPortNotWritable, kHealthy},
-    {P::kMiddleLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 5},
+    Cell(P::kMiddleLine, F::kSilence)
+        .Ends(TR_TIMEOUT, kDeviceSilent)
+        .Within(kHealthy + 20 * kLastLineSend)
+        .AtLeast(20 * kIdleScan)
+        .ManyIdleScans(),
+    Cell(P::kMiddleLine, F::kHangUp).Ends(TR_PORT_LOST, kPortLost).Within(5),
+    Cell(P::kMiddleLine, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kMiddleLine, F::kZeroBytes).Succeeds().Within(kHealthy),
+    Cell(P::kMiddleLine, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kMiddleLine, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kMiddleLine, F::kMissing).Succeeds().Within(kHealthy + kIdleScan).AtLeast(kIdleScan),
+    Cell(P::kMiddleLine, F::kError).Ends(TR_ERROR, kErrorLine).Within(5),
+    Cell(P::kMiddleLine, F::kSumError).Ends(TR_SUM_ERROR, kSumErrorLine).Within(5),
+    Cell(P::kMiddleLine, F::kWriteFailure).Ends(TR_TIMEOUT, kPortNotWritable).Within(kHealthy),
+    Cell(P::kMiddleLine, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(5),
 
-    {P::kLastLine, F::kSilence, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend + kVerdictWait, 10 * kIdleScan + kVerdictWait, true},
-    {P::kLastLine, F::kHangUp, kReady, TR_PORT_LOST, kPortLost, 6},
-    {P::kLastLine, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kLastLine, F::kZeroBytes, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kLastLine, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kLastLine, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kLastLine, F::kMissing, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend + kVerdictWait, 10 * kIdleScan + kVerdictWait, true},
-    {P::kLastLine, F::kError, kReady, TR_ERROR, kErrorLine, 6},
-    {P::kLastLine, F::kSumError, kReady, TR_SUM_ERROR, kSumErrorLine, 6},
-    {P::kLastLine, F::kWriteFailure, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + 10 * kLastLineSend, kVerdictWait},
-    {P::kLastLine, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, 6},
+    Cell(P::kLastLine, F::kSilence)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + 10 * kLastLineSend + kVerdictWait)
+        .AtLeast(10 * kIdleScan + kVerdictWait)
+        .ManyIdleScans(),
+    Cell(P::kLastLine, F::kHangUp).Ends(TR_PORT_LOST, kPortLost).Within(6),
+    Cell(P::kLastLine, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kLastLine, F::kZeroBytes).Succeeds().Within(kHealthy),
+    Cell(P::kLastLine, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kLastLine, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kLastLine, F::kMissing)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + 10 * kLastLineSend + kVerdictWait)
+        .AtLeast(10 * kIdleScan + kVerdictWait)
+        .ManyIdleScans(),
+    Cell(P::kLastLine, F::kError).Ends(TR_ERROR, kErrorLine).Within(6),
+    Cell(P::kLastLine, F::kSumError).Ends(TR_SUM_ERROR, kSumErrorLine).Within(6),
+    Cell(P::kLastLine, F::kWriteFailure)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + 10 * kLastLineSend)
+        .AtLeast(kVerdictWait),
+    Cell(P::kLastLine, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(6),
 
-    {P::kVerdict, F::kSilence, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
-    {P::kVerdict, F::kHangUp, kReady, TR_PORT_LOST, kPortLost, kHealthy},
-    {P::kVerdict, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kVerdict, F::kZeroBytes, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
-    {P::kVerdict, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kVerdict, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kVerdict, F::kMissing, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
-    {P::kVerdict, F::kError, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
-    {P::kVerdict, F::kSumError, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle, kHealthy + kVerdictWait,
-     kVerdictWait},
-    {P::kVerdict, F::kDownloadError, kReady, TR_DOWNLOAD_ERROR, kDownloadErrorLine, kHealthy},
-    {P::kVerdict, F::kEarlyVerdict, kReady, TR_NO_SUCCESS_REPLY, kWaitCycle,
-     kHealthy + kVerdictWait, kVerdictWait},
-    {P::kVerdict, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, kHealthy},
+    Cell(P::kVerdict, F::kSilence)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kHangUp).Ends(TR_PORT_LOST, kPortLost).Within(kHealthy),
+    Cell(P::kVerdict, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kVerdict, F::kZeroBytes)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kVerdict, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kVerdict, F::kMissing)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kError)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kSumError)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kDownloadError)
+        .Ends(TR_DOWNLOAD_ERROR, kDownloadErrorLine)
+        .Within(kHealthy),
+    Cell(P::kVerdict, F::kEarlyVerdict)
+        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
+        .Within(kHealthy + kVerdictWait)
+        .AtLeast(kVerdictWait),
+    Cell(P::kVerdict, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(kHealthy),
 
-    {P::kResetAttention, F::kSilence, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kHangUp, kReady, TR_RESET_FAILED, kResetLost, kHealthy},
-    {P::kResetAttention, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kResetAttention, F::kZeroBytes, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kResetAttention, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kResetAttention, F::kMissing, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kError, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kSumError, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kWriteFailure, kReady, TR_RESET_FAILED, kResetUnanswered,
-     kHealthy + kAttentionWait, kAttentionWait},
-    {P::kResetAttention, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, kHealthy},
+    Cell(P::kResetAttention, F::kSilence)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kHangUp).Ends(TR_RESET_FAILED, kResetLost).Within(kHealthy),
+    Cell(P::kResetAttention, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kResetAttention, F::kZeroBytes)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kResetAttention, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kResetAttention, F::kMissing)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kError)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kSumError)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kWriteFailure)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kAttentionWait)
+        .AtLeast(kAttentionWait),
+    Cell(P::kResetAttention, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(kHealthy),
 
-    {P::kReset, F::kSilence, kReady, TR_RESET_FAILED, kResetUnanswered, kHealthy + kIdleScan,
-     kIdleScan},
-    {P::kReset, F::kHangUp, kReady, TR_RESET_FAILED, kResetLost, kHealthy},
-    {P::kReset, F::kNoise, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kZeroBytes, kReady, TR_RESET_FAILED, kResetUnanswered, kHealthy + kIdleScan,
-     kIdleScan},
-    {P::kReset, F::kBurst, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kDoubled, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kMissing, kReady, TR_RESET_FAILED, kResetUnanswered, kHealthy + kIdleScan,
-     kIdleScan},
-    {P::kReset, F::kError, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kSumError, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kWriteFailure, kReady, TR_SUCCESS, kSuccess, kHealthy},
-    {P::kReset, F::kOperatorStop, kReady, TR_CANCELLED, kCancelled, kHealthy},
+    Cell(P::kReset, F::kSilence)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kIdleScan)
+        .AtLeast(kIdleScan),
+    Cell(P::kReset, F::kHangUp).Ends(TR_RESET_FAILED, kResetLost).Within(kHealthy),
+    Cell(P::kReset, F::kNoise).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kZeroBytes)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kIdleScan)
+        .AtLeast(kIdleScan),
+    Cell(P::kReset, F::kBurst).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kDoubled).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kMissing)
+        .Ends(TR_RESET_FAILED, kResetUnanswered)
+        .Within(kHealthy + kIdleScan)
+        .AtLeast(kIdleScan),
+    Cell(P::kReset, F::kError).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kSumError).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kWriteFailure).Succeeds().Within(kHealthy),
+    Cell(P::kReset, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(kHealthy),
 };
 
 class FaultMatrixTest : public ::testing::TestWithParam<Cell> {
  protected:
   void SetUp() override {
+    fake = &ResetUpdateRecord(clock);
     WriteFileBytes(scratch.Path() / "fw.mot", kMatrixImage);
     updateContext.imagePath = FromUtf8((scratch.Path() / "fw.mot").u8string());
     updateContext.imageChosen = 1;
-    updateContext.clock = &clock;
-    updateContext.cancelRequested = false;
   }
-  void TearDown() override { RestoreUpdateContext(); }
+  void TearDown() override { ResetUpdateRecord(); }
 
   ScratchDirectory scratch;
   VirtualClock clock;
-  FakePort fake{clock};
+  ScriptedPort* fake = nullptr;  // owned by the record
 };
 
 TEST_P(FaultMatrixTest, EndsAsDesigned) {
@@ -225,8 +337,7 @@ TEST_P(FaultMatrixTest, EndsAsDesigned) {
   if (kSanitizedBuild && c.manyIdleScans) {
     GTEST_SKIP() << "ten million polls and more: in the plain build only";
   }
-  PhaseDevice device(fake, clock, c.phase, c.fault);
-  updateContext.portHandle = device.MakePort();
+  PhaseFaults device(*fake, c.phase, c.fault);
   const std::size_t descriptorsBefore = OpenDescriptors();
 
   const UpdateRun run = RunWholeUpdate(u"COM7");
@@ -241,11 +352,11 @@ TEST_P(FaultMatrixTest, EndsAsDesigned) {
   EXPECT_LE(seconds, c.withinSeconds) << "virtual seconds";
   EXPECT_GE(seconds, c.atLeastSeconds) << "virtual seconds";
   if (run.Succeeded()) {
-    EXPECT_TRUE(device.verdictSuccessSent) << "success without the device's verdict";
-    EXPECT_EQ(device.ImageLinesTaken(), 3u) << "success without every line taken";
+    EXPECT_TRUE(device.VerdictSuccessSent()) << "success without the device's verdict";
+    EXPECT_EQ(device.ImageLinesTaken(), 3) << "success without every line taken";
   }
 
-  EXPECT_FALSE(fake.isOpen) << "the port stays open";
+  EXPECT_FALSE(fake->isOpen) << "the port stays open";
   EXPECT_FALSE(updateContext.imageFile.IsOpen());
   EXPECT_FALSE(updateContext.logFile.IsOpen());
   EXPECT_FALSE(static_cast<bool>(workerThread));

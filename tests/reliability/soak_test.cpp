@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "pty_loader.h"
+#include "loader_pty.h"
 #include "reliability_support.h"
 #include "text.h"
 #include "update_context.h"
@@ -63,10 +63,10 @@ const Variant kRound[] = {
 };
 constexpr int kRoundLength = sizeof kRound / sizeof kRound[0];
 
-PtyLoaderSettings SettingsFor(Kind kind) {
-  PtyLoaderSettings settings;
-  settings.forceDownloadError = kind == Kind::kDownloadError;
-  settings.hangUpAtLine = kind == Kind::kLineDrops ? 3 : 0;
+LoaderPtySettings SettingsFor(Kind kind) {
+  LoaderPtySettings settings;
+  if (kind == Kind::kDownloadError) settings.loader.verdict = VerdictMode::kDownloadError;
+  settings.loader.hangupLine = kind == Kind::kLineDrops ? 3 : 0;
   settings.hangUpAtDownload = kind == Kind::kStartDrops;
   return settings;
 }
@@ -84,12 +84,11 @@ class SoakTest : public ::testing::Test {
   void SetUp() override {
     WriteFileBytes(scratch.Path() / "good.mot", kGoodImage);
     WriteFileBytes(scratch.Path() / "sum.mot", kSumErrorImage);
-    updateContext.portHandle = MakeSystemSerialPort();
+    ResetUpdateRecord();
     updateContext.clock = &clock;
     updateContext.imageChosen = 1;
-    updateContext.cancelRequested = false;
   }
-  void TearDown() override { RestoreUpdateContext(); }
+  void TearDown() override { ResetUpdateRecord(); }
   std::u16string ImagePath(const char* name) {
     return FromUtf8((scratch.Path() / name).u8string());
   }
@@ -109,11 +108,11 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
     updateContext.refuseBadImage = v.kind != Kind::kSumError;
     UpdateRun run;
     {
-      PtyLoader loader(SettingsFor(v.kind));
-      ASSERT_TRUE(loader.Ok());
-      clock.loader = &loader;
-      run = RunWholeUpdate(loader.Path());
-      clock.loader = nullptr;
+      LoaderPty device(SettingsFor(v.kind));
+      ASSERT_TRUE(device.Ok());
+      clock.device = &device;
+      run = RunWholeUpdate(device.Path());
+      clock.device = nullptr;
     }
     ASSERT_EQ(run.start, v.start) << "update " << i << ": " << v.name;
     if (v.start == StartOutcome::kReady) {

@@ -13,6 +13,14 @@
 
 #include "text.h"
 
+namespace {
+
+// The scripted port's breaches fail the test that made them.
+void FailTheTest(const std::string& what) { ADD_FAILURE() << what; }
+[[maybe_unused]] const bool kBreachesFailTests = (SetPortBreachHandler(&FailTheTest), true);
+
+}  // namespace
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -86,33 +94,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 void EngineTest::SetUp() {
-  auto fake = std::make_unique<FakePort>(clock);
-  port = fake.get();
-  updateContext.portHandle = std::move(fake);
-  updateContext.clock = &clock;
-  updateContext.linesAcked = 0;
-  updateContext.linesSent = 0;
-  updateContext.totalLines = 0;
-  updateContext.cancelRequested = false;
+  port = &ResetUpdateRecord(clock);
   LineSettings line;
   port->Open(u"FAKE", line);
 }
 
-void RestoreUpdateContext() {
-  updateContext.imageFile.Close();
-  updateContext.logFile.Close();
-  updateContext.portHandle = MakeSystemSerialPort();
-  updateContext.clock = &SystemClock();
-  updateContext.imagePath.clear();
-  updateContext.imageChosen = 0;
-  updateContext.refuseBadImage = true;
-  updateContext.cancelRequested = false;
-  updateContext.logPath = kLogFileName;
-  updateContext.keepLogAfterSuccess = false;
-  updateContext.logTap = nullptr;
-}
-
-void EngineTest::TearDown() { RestoreUpdateContext(); }
+void EngineTest::TearDown() { ResetUpdateRecord(); }
 
 void EngineTest::OpenLog() {
   ASSERT_TRUE(updateContext.logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite));

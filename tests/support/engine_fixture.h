@@ -1,5 +1,5 @@
 // A test that owns the process-wide update record for its duration: a fresh
-// working directory (the log lands there), a fake port and a virtual clock.
+// working directory (the log lands there), a scripted port and a virtual clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "fake_port.h"
+#include "scripted_port.h"
 #include "update_context.h"
+#include "update_record.h"
 #include "virtual_clock.h"
 
 // Bytes of a file, or an empty string when it cannot be read.
@@ -37,11 +38,6 @@ class ScratchDirectory {
 bool FailReadsAfter(const std::filesystem::path& path, const std::string& bytes);
 #endif
 
-// Puts the process-wide update record back as a program starts with it:
-// files closed, the system's port and clock, no image chosen. Tests that
-// borrow the record call it when they end, so the next test starts clean.
-void RestoreUpdateContext();
-
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -61,5 +57,5 @@ class EngineTest : public ::testing::Test {
 
   ScratchDirectory scratch;
   VirtualClock clock;
-  FakePort* port = nullptr;  // owned by updateContext while the test runs
+  ScriptedPort* port = nullptr;  // owned by updateContext while the test runs
 };

@@ -16,6 +16,7 @@
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
+#include "protocol_text.h"
 #include "window_test.h"
 
 namespace {
@@ -371,8 +372,10 @@ INSTANTIATE_TEST_SUITE_P(Results, ProgressResultTest, ::testing::ValuesIn(kResul
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressWindowTest, DeviceRejectingTheImageLeavesItsAnswerInTheKeptLog) {
+  LoaderSettings settings;
+  settings.verdict = VerdictMode::kDownloadError;
+  UseLoader(settings);
   ReadyTransfer(3);
-  loader->verdict = "DOWNLOAD ERROR\r\n";
   EXPECT_EQ(RunProgress(), 0);
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー [DOWNLOAD ERROR]受信");
@@ -457,14 +460,12 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   ChooseImage(WriteImage(4));
   // The device takes its time over the first image line: long enough for the
   // window to fail while the worker still runs (bounded, so nothing hangs).
-  auto device = port->onWrite;
-  port->onWrite = [device](const Bytes& written) {
+  port->onWrite = [](const Bytes& written) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (written.rfind("S0", 0) == 0 && !updateContext.CancelRequested() &&
            std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    device(written);
   };
   WindowScript script;
   script.Step("main window", DialogWith(IDC_PORT_COMBO), [&](HWND main) {
@@ -485,19 +486,22 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[CANCELLED]\r\n"));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
 }
 
 TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {
-  ReadyTransfer(6);
   // From the second line on the device prints status lines and never
   // acknowledges a line again.
-  loader->silentFromSend = 2;
-  auto device = port->onWrite;
+  LoaderSettings settings;
+  settings.silentLine = 2;
+  UseLoader(settings);
+  ReadyTransfer(6);
+  int lineSends = 0;
   bool chattering = false;
-  port->onWrite = [&, device](const Bytes& written) {
-    device(written);
-    if (loader->sends < 2 || chattering) return;
+  port->onWrite = [&](const Bytes& written) {
+    if (written[0] == 'S') ++lineSends;
+    if (lineSends < 2 || chattering) return;
     chattering = true;
     for (std::uint64_t at = 500'000; at < 3'600'000'000; at += 500'000) {
       port->Deliver("loader busy, please wait\r\n", at);
@@ -508,7 +512,8 @@ TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOut
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー タイムアウト");
   EXPECT_FALSE(AnythingOpen());
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), "[DEVICE SILENT]\r\n"));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kDeviceSilentEntry)));
   EXPECT_LT(clock.NowMicros(), 120'000'000u) << "virtual time";
 }
 

@@ -7,9 +7,11 @@
 
 #include "main_window.h"
 #include "messages.h"
+#include "protocol.h"
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
+#include "protocol_text.h"
 #include "window_test.h"
 
 namespace {
@@ -64,12 +66,16 @@ class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInt
       case Fault::kLogBlocked: std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt"); break;
       case Fault::kNoPortSelected: return false;
       case Fault::kPortRefuses: port->refuseOpen = true; break;
-      case Fault::kAttentionUnanswered: loader->answerAttention = false; break;
+      case Fault::kAttentionUnanswered: {
+        LoaderSettings settings;
+        settings.ignoreAt = true;
+        UseLoader(settings);
+        break;
+      }
       case Fault::kDownloadModeUnanswered: {
-        auto device = port->onWrite;
-        port->onWrite = [device](const Bytes& written) {
-          if (written != "!!download2cf\r") device(written);
-        };
+        LoaderSettings settings;
+        settings.ignoreDownload = true;
+        UseLoader(settings);
         break;
       }
       case Fault::kNoImageChosen: break;
@@ -105,7 +111,7 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   const auto log = scratch.Path() / "Lintor_Log.txt";
   EXPECT_EQ(std::filesystem::is_regular_file(log), failure.logLeft);
   if (failure.logLeft) {
-    EXPECT_EQ(ReadFileBytes(log).rfind("****[LOG START]****\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(log).rfind(LogText(kLogStartEntry), 0), 0u);
   }
   if (failure.fault == Fault::kImageRefused) {
     EXPECT_NE(ReadFileBytes(log).find("[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong"),
@@ -149,7 +155,7 @@ TEST_F(UpdateStartTest, StartOpensTheChosenPortAndTheProgressWindowOverTheMainWi
 
 struct AcceptedAnswer {
   const char* name;
-  const char* answer;  // the device's answer to "!!download2cf\r"
+  std::string answer;  // the device's answer to download mode
 };
 
 void PrintTo(const AcceptedAnswer& value, std::ostream* out) { *out << value.name; }
@@ -158,15 +164,9 @@ class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInt
 
 TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));
-  auto device = port->onWrite;
-  FakePort* line = port;
-  const char* answer = GetParam().answer;
-  port->onWrite = [device, line, answer](const Bytes& written) {
-    if (written == "!!download2cf\r") {
-      line->Deliver(answer);
-    } else {
-      device(written);
-    }
+  const std::string answer = GetParam().answer;
+  loader->onAnswer = [answer](const Bytes& prompt, const Bytes& said) {
+    return prompt == kDownloadModeText ? answer : said;
   };
   bool progressShown = false;
   WindowScript script;
@@ -185,9 +185,9 @@ TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
 }
 
 const AcceptedAnswer kAcceptedAnswers[] = {
-    {"SumError", "SUM ERROR\r\n"},
-    {"Error", "ERROR\r\n"},
-    {"EraseThatNeverEnds", "Sect Erase\r\n"},
+    {"SumError", AnswerText(kSumErrorToken)},
+    {"Error", AnswerText(kErrorToken)},
+    {"EraseThatNeverEnds", AnswerText(kSectEraseToken)},
 };
 INSTANTIATE_TEST_SUITE_P(Start, DownloadModeAnswerTest, ::testing::ValuesIn(kAcceptedAnswers),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -39,12 +39,17 @@ void WindowTest::SetUp() {
   EngineTest::SetUp();
   port->Close();  // as the program finds it: nothing open
   port->openedName.clear();
-  loader = std::make_unique<FakeLoader>(*port);
+  UseLoader({});
   desktop.whatIsOpen = [this] {
     return OpenAtBox{port->isOpen, updateContext.logFile.IsOpen(),
                      updateContext.imageFile.IsOpen()};
   };
   AfxGetApp()->SetDesktop(&desktop);
+}
+
+void WindowTest::UseLoader(const LoaderSettings& settings) {
+  loader.reset();
+  loader = std::make_unique<LoaderLine>(*port, settings);
 }
 
 void WindowTest::TearDown() {

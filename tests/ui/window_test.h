@@ -1,5 +1,5 @@
 // A window test: the update record of the engine's tests (scratch directory,
-// fake port, virtual clock) with a device answering on the fake port, and the
+// scripted port, virtual clock) with the loader model answering on it, and the
 // application's desktop replaced by a recording one.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "engine_fixture.h"
 #include "fake_desktop.h"
-#include "fake_loader.h"
+#include "loader_line.h"
 #include "main_window.h"
 #include "window_script.h"
 #include "worker_gate.h"
@@ -43,8 +43,11 @@ class WindowTest : public EngineTest {
     return port->isOpen || updateContext.imageFile.IsOpen() || updateContext.logFile.IsOpen();
   }
 
+  // The device from now on: the loader model set so.
+  void UseLoader(const LoaderSettings& settings);
+
   FakeDesktop desktop;
-  std::unique_ptr<FakeLoader> loader;
+  std::unique_ptr<LoaderLine> loader;
   WorkerGate gate;
 };
 

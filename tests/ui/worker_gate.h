@@ -8,17 +8,17 @@
 #include <functional>
 #include <mutex>
 
-#include "fake_port.h"
+#include "scripted_port.h"
 
 class WorkerGate {
  public:
-  // Wraps the device already answering on `port`: the first write that
-  // `holdAt` accepts stops the worker before the device sees it.
-  void Install(FakePort& port, std::function<bool(const Bytes&)> holdAt) {
-    auto device = port.onWrite;
-    port.onWrite = [this, device, holdAt = std::move(holdAt)](const Bytes& written) {
+  // Hooks `port`'s writes: the first write that `holdAt` accepts stops the
+  // worker inside it, before it can read the device's answer.
+  void Install(ScriptedPort& port, std::function<bool(const Bytes&)> holdAt) {
+    auto earlier = port.onWrite;
+    port.onWrite = [this, earlier, holdAt = std::move(holdAt)](const Bytes& written) {
       if (holdAt(written)) Hold();
-      if (device) device(written);
+      if (earlier) earlier(written);
     };
   }
 

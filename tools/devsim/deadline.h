@@ -2,11 +2,7 @@
 // once and asked how much time is left, so no wait can run on for ever.
 #pragma once
 
-#include <chrono>
-
-using SteadyClock = std::chrono::steady_clock;
-using TimePoint = SteadyClock::time_point;
-using Nanoseconds = std::chrono::nanoseconds;
+#include "loader_time.h"
 
 class Deadline {
  public:

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "deadline.h"
+
 namespace {
 
 // How often an absent host is looked for: the master shows no event when a
@@ -21,12 +23,12 @@ constexpr unsigned long kTimerSlackNs = 1;
 // Before one of the device's bytes is due, the loop stops sleeping this
 // long ahead and polls, so the byte reaches the host at its wire time.
 constexpr Nanoseconds kPolledStretch = std::chrono::microseconds(60);
-// The loader acts on a host's line at its CR and only keeps the bytes before
-// it, so the loop wakes for the CR's arrival and hands the loader the bytes
-// before it then, each at its own arrival time. Waking for every byte would
-// be 11,520 wake-ups a second at 115200 baud, a fifth of a core taken from
-// the host the device is simulated for, more with several devices at once.
-constexpr std::uint8_t kHostLineEnd = '\r';
+// The loader acts on a host's line at its end (kHostLineEnd) and only keeps
+// the bytes before it, so the loop wakes for the line end's arrival and
+// hands the loader the bytes before it then, each at its own arrival time.
+// Waking for every byte would be 11,520 wake-ups a second at 115200 baud, a
+// fifth of a core taken from the host the device is simulated for, more
+// with several devices at once.
 
 timespec ToTimespec(Nanoseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "update_context.h"
+#include "update_record.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr std::uint8_t kGapSlowFrom = 0x80;
 constexpr std::uint64_t kSlowGapStepMicros = 100'000;
 
 std::filesystem::path scratch;
+
+void PortBreach(const std::string& what) { FuzzFailure(what.c_str()); }
 
 void RemoveScratch() {
   std::error_code ignored;
@@ -41,6 +45,14 @@ const std::filesystem::path& Scratch() {
 
 }  // namespace
 
+void FuzzFailure(const char* what) {
+  char directory[4096] = "?";
+  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = 0;
+  // The run's log and image stay there to be read.
+  std::fprintf(stderr, "fuzz check failed: %s (files of the run in %s)\n", what, directory);
+  std::abort();
+}
+
 Bytes ScriptReader::Take(std::size_t count) {
   const std::size_t left = Empty() ? 0 : size_ - position_;
   if (count > left) count = left;
@@ -49,7 +61,7 @@ Bytes ScriptReader::Take(std::size_t count) {
   return taken;
 }
 
-PlayedScript PlayScript(ScriptReader& reader, ScriptPort& port, std::uint64_t startMicros) {
+PlayedScript PlayScript(ScriptReader& reader, ScriptedPort& port, std::uint64_t startMicros) {
   PlayedScript played;
   std::uint64_t at = startMicros;
   while (!reader.Empty()) {
@@ -80,21 +92,14 @@ ScratchScope::~ScratchScope() {
   close(previous_);
 }
 
-ScriptPort& FreshUpdateRecord(VirtualClock& clock) {
-  UpdateContext& context = updateContext;
-  context.imageFile.Close();
-  context.logFile.Close();
-  auto port = std::make_unique<ScriptPort>(clock);
-  ScriptPort& fresh = *port;
-  context.portHandle = std::move(port);
-  context.clock = &clock;
-  context.linesAcked = 0;
-  context.linesSent = 0;
-  context.totalLines = 0;
-  context.cancelRequested = false;
-  context.refuseBadImage = true;
-  context.currentLine.clear();
-  return fresh;
+ScriptedPort& FreshUpdateRecord(VirtualClock& clock) {
+  SetPortBreachHandler(&PortBreach);
+  ScriptedPort& port = ResetUpdateRecord(clock);
+  port.skipQuietPolls = true;
+  port.closingAck = true;
+  LineSettings line;
+  port.Open(u"FUZZ", line);
+  return port;
 }
 
 std::string ReadWholeFile(const char* path) {

@@ -6,8 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "script_port.h"
+#include "scripted_port.h"
 #include "virtual_clock.h"
+
+// Stops the run as a crash, with a reason libFuzzer prints. The scripted
+// port's breaches end here too.
+[[noreturn]] void FuzzFailure(const char* what);
+#define FUZZ_CHECK(condition) \
+  do {                        \
+    if (!(condition)) FuzzFailure(#condition); \
+  } while (false)
 
 // The fuzz input, read front to back; past its end every byte reads as 0.
 class ScriptReader {
@@ -32,7 +40,7 @@ struct PlayedScript {
   bool cancels = false;
   std::uint64_t endMicros = 0;  // when the last record lands
 };
-PlayedScript PlayScript(ScriptReader& reader, ScriptPort& port, std::uint64_t startMicros);
+PlayedScript PlayScript(ScriptReader& reader, ScriptedPort& port, std::uint64_t startMicros);
 
 // Holds the process in a scratch directory of its own while one input runs,
 // so the log and the image land there; libFuzzer's own paths, given relative
@@ -48,9 +56,10 @@ class ScratchScope {
   int previous_;  // a descriptor of the directory to return to
 };
 
-// Puts a fresh script port and `clock` into the process-wide record, with
-// counters and the stop request cleared and both files closed.
-ScriptPort& FreshUpdateRecord(VirtualClock& clock);
+// Puts the record back as a program starts with it (ResetUpdateRecord),
+// with a fresh scripted port, open, that keeps every run short: it skips
+// quiet polls and gives a closing "." once the script is spent.
+ScriptedPort& FreshUpdateRecord(VirtualClock& clock);
 
 // Closes the log and returns its bytes.
 std::string CloseAndReadLog();

@@ -10,6 +10,7 @@
 
 #include "command_exchange.h"
 #include "fuzz_support.h"
+#include "protocol.h"
 #include "update_context.h"
 #include "wait_limits.h"
 
@@ -35,7 +36,7 @@ constexpr char kChkbufHeader[] = "****[RECIEVE_DATA chkbuf]****\r\n";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScratchScope scope;
   VirtualClock clock;
-  ScriptPort& port = FreshUpdateRecord(clock);
+  ScriptedPort& port = FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
 
   const std::uint8_t config = reader.Byte();
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // completed line with a completing answer.
   if (result == TR_SUCCESS) {
     FUZZ_CHECK(taken.find('.') != Bytes::npos || HoldsLineWith(taken, "OK") ||
-               HoldsLineWith(taken, "UPDATE READY") || HoldsLineWith(taken, "Sect Write"));
+               HoldsLineWith(taken, kUpdateReadyToken) || HoldsLineWith(taken, kSectWriteToken));
   }
   if (result == TR_SUM_ERROR) FUZZ_CHECK(HoldsLineWith(taken, "SUM ERROR"));
   if (result == TR_ERROR) FUZZ_CHECK(HoldsLineWith(taken, "ERROR"));

@@ -30,7 +30,7 @@ constexpr std::int32_t kCycles = 10;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScratchScope scope;
   VirtualClock clock;
-  ScriptPort& port = FreshUpdateRecord(clock);
+  ScriptedPort& port = FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   const std::uint8_t config = reader.Byte();
 

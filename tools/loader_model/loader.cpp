@@ -2,19 +2,28 @@
 
 #include <utility>
 
+#include "protocol.h"
 #include "srecord.h"
 
 namespace {
 
-constexpr char kOk[] = "OK\r\n";
-constexpr char kUpdateReady[] = "UPDATE READY\r\n";
-constexpr char kSectErase[] = "Sect Erase\r\n";
-constexpr char kSectWrite[] = "Sect Write\r\n";
-constexpr char kSumError[] = "SUM ERROR\r\n";
-constexpr char kError[] = "ERROR\r\n";
-constexpr char kDownloadSuccess[] = "DOWNLOAD SUCCESS\r\n";
-constexpr char kDownloadError[] = "DOWNLOAD ERROR\r\n";
-constexpr char kAck = '.';
+// The answers as the device sends them, each line with its line end.
+constexpr auto kOk = AnswerLineOf(kOkToken);
+constexpr auto kUpdateReady = AnswerLineOf(kUpdateReadyToken);
+constexpr auto kSectErase = AnswerLineOf(kSectEraseToken);
+constexpr auto kSectWrite = AnswerLineOf(kSectWriteToken);
+constexpr auto kSumError = AnswerLineOf(kSumErrorToken);
+constexpr auto kError = AnswerLineOf(kErrorToken);
+constexpr auto kDownloadSuccess = AnswerLineOf(kDownloadSuccessToken);
+constexpr auto kDownloadError = AnswerLineOf(kDownloadErrorToken);
+constexpr char kAck = static_cast<char>(kAckByte);
+
+// Whether a line received (without its CR) is the host's command.
+bool IsCommand(const std::string& line, const DeviceCommand& command) {
+  return line.size() + 1 == command.count && line.compare(0, line.size(), command.text,
+                                                          line.size()) == 0 &&
+         static_cast<std::uint8_t>(command.text[line.size()]) == kHostLineEnd;
+}
 
 // The loader keeps one character more than a line may have, so that a line
 // that is too long is still seen to be too long.
@@ -65,7 +74,7 @@ void Loader::Receive(std::uint8_t byte, TimePoint now) {
   // The host ends every line with a CR alone; an LF is skipped, as loaders
   // that also take files with CR LF line ends do.
   if (byte == '\n') return;
-  if (byte != '\r') {
+  if (byte != kHostLineEnd) {
     if (line_.size() < kLineKept) line_ += static_cast<char>(byte);
     return;
   }
@@ -98,31 +107,31 @@ void Loader::TakeLine(const std::string& line, TimePoint now) {
 }
 
 void Loader::Command(const std::string& line) {
-  if (line == "at") {
+  if (IsCommand(line, kAttentionCommand)) {
     const bool refuse = settings_.ignoreAt || (settings_.ignoreAtAfterDownload && downloaded_);
     Detail(refuse ? "at ignored" : "at");
-    if (!refuse) output_ += kOk;
-  } else if (line == "!!download2cf") {
+    if (!refuse) output_ += kOk.text;
+  } else if (IsCommand(line, kDownloadModeCommand)) {
     if (settings_.ignoreDownload) {
       Event("download command ignored");
       return;
     }
-    output_ += kUpdateReady;
+    output_ += kUpdateReady.text;
     state_ = State::kReady;
     enteredDownload_ = true;
     downloaded_ = false;
     lastLine_.clear();
-    lineNumber_ = receptions_ = dataRecords_ = badLines_ = 0;
+    lineNumber_ = receptions_ = dataRecords_ = recordsTaken_ = badLines_ = 0;
     countMismatch_ = false;
     if (!received_.Begin()) Event("the received image file cannot be written");
     Event("download mode");
     if (settings_.stopReadingLine == 1) StopReading();
-  } else if (line == "!!reset") {
+  } else if (IsCommand(line, kResetCommand)) {
     if (settings_.ignoreReset) {
       Event("reset ignored");
       return;
     }
-    output_ += kOk;
+    output_ += kOk.text;
     Event("reset: restarting");
     Restart();
   } else {
@@ -131,7 +140,7 @@ void Loader::Command(const std::string& line) {
 }
 
 void Loader::StartErasing(TimePoint now) {
-  output_ += kSectErase;
+  output_ += kSectErase.text;
   state_ = State::kErasing;
   if (settings_.eraseForever) {
     timer_.reset();
@@ -143,7 +152,9 @@ void Loader::StartErasing(TimePoint now) {
 }
 
 void Loader::ImageLine(const std::string& line, TimePoint now) {
-  if (line == lastLine_) {
+  // Line 0 is no line: an empty first line is line 1, not a resend of
+  // nothing (which would meet every fault setting left at 0, "off").
+  if (lineNumber_ > 0 && line == lastLine_) {
     ++receptions_;
   } else {
     ++lineNumber_;
@@ -169,14 +180,14 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
     return;
   }
   if (k == settings_.errorLine) {
-    output_ += kError;
+    output_ += kError.text;
     Event(where + ": ERROR");
     return;
   }
 
   const RecordCheck check = CheckRecord(line);
   if (k == settings_.sumErrorLine || check.fault == RecordFault::kBadChecksum) {
-    output_ += kSumError;
+    output_ += kSumError.text;
     Event(where + ": SUM ERROR");
     return;
   }
@@ -188,6 +199,7 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
     Event(where + ": not taken, " + DescribeFault(check, line));
   } else if (firstTime) {
     received_.Add(line);
+    ++recordsTaken_;
     if (check.record.kind == RecordKind::kData) ++dataRecords_;
     if (check.record.kind == RecordKind::kCount &&
         check.record.address != static_cast<std::uint32_t>(dataRecords_)) {
@@ -239,17 +251,17 @@ void Loader::GiveVerdict() {
       Event("verdict withheld");
       return;
     case VerdictMode::kDownloadError:
-      output_ += kDownloadError;
+      output_ += kDownloadError.text;
       Event("verdict DOWNLOAD ERROR (forced)");
       return;
     case VerdictMode::kJudge:
       break;
   }
   if (badLines_ > 0 || countMismatch_) {
-    output_ += kDownloadError;
+    output_ += kDownloadError.text;
     Event("verdict DOWNLOAD ERROR");
   } else {
-    output_ += kDownloadSuccess;
+    output_ += kDownloadSuccess.text;
     Event("verdict DOWNLOAD SUCCESS");
   }
 }
@@ -261,7 +273,7 @@ void Loader::Tick(TimePoint now) {
     // "Sect Write" and the answer to the line that waited go out together:
     // the host pauses after "Sect Write" and would otherwise find that
     // answer only with its next line.
-    output_ += kSectWrite;
+    output_ += kSectWrite.text;
     state_ = State::kWriting;
     Event("writing");
     while (!heldLines_.empty() && state_ == State::kWriting && !hangup_) {

@@ -10,9 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "deadline.h"
+#include "loader_time.h"
 #include "loader_settings.h"
 #include "received_image.h"
+
+// The byte that ends a host's line. The loader acts at it and only then:
+// until it comes the bytes before it are merely kept, which lets a caller
+// hand them over late, all at once, each with its own arrival time.
+constexpr std::uint8_t kHostLineEnd = '\r';
 
 class Loader {
  public:
@@ -38,6 +43,8 @@ class Loader {
   bool StopReadingRequested() const { return stopReading_; }
   // The device has been in download mode since the host opened the line.
   bool EnteredDownload() const { return enteredDownload_; }
+  // Records taken since download mode last began.
+  std::int32_t RecordsTaken() const { return recordsTaken_; }
 
  private:
   enum class State {
@@ -70,6 +77,7 @@ class Loader {
   std::int32_t lineNumber_ = 0;
   std::int32_t receptions_ = 0;  // of the current line
   std::int32_t dataRecords_ = 0;
+  std::int32_t recordsTaken_ = 0;
   std::int32_t badLines_ = 0;
   bool countMismatch_ = false;
   bool downloaded_ = false;  // the verdict time has come since the last restart
