@@ -41,7 +41,8 @@ int RunPollLimit(const std::string& port) {
   context.logFile.Close();
   CFile::Remove(kLogFileName);
   if (unexpected != 0 || result != TR_TIMEOUT) {
-    std::fprintf(stderr, "lintor-bench: the line was not silent (%d polls found bytes, result %d)\n",
+    std::fprintf(stderr,
+                 "lintor-bench: the line was not silent (%d polls found bytes, result %d)\n",
                  unexpected, static_cast<int>(result));
     return 1;
   }

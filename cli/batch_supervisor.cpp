@@ -274,8 +274,8 @@ void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
         // The second stop ends an update at once, with what its log held.
         run.resultText = "Update stopped at once.";
       } else {
-        run.resultText = "the update's process ended with status " +
-                         std::to_string(run.status) + " before it told its result";
+        run.resultText = "the update's process ended with status " + std::to_string(run.status) +
+                         " before it told its result";
       }
     }
   }
@@ -370,8 +370,8 @@ void Supervisor::PortsGone(const std::vector<std::string>& names) {
       it = fs::u8path(*it).filename().u8string() == name ? handled_.erase(it) : std::next(it);
     }
     for (auto it = appeared_.begin(); it != appeared_.end();) {
-      it = fs::u8path(it->first).filename().u8string() == name ? appeared_.erase(it)
-                                                               : std::next(it);
+      it =
+          fs::u8path(it->first).filename().u8string() == name ? appeared_.erase(it) : std::next(it);
     }
   }
 }

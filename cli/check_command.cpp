@@ -30,13 +30,14 @@ int RunCheck(const std::string& imagePath) {
                 check.ProblemCount() - check.Problems().size());
   }
   if (check.Problems().empty()) {
-    std::printf("%s: %d lines, %d data records, termination record S%c: a loader takes every line\n",
-                imagePath.c_str(), check.Lines(), check.DataRecords(), check.TerminationType());
+    std::printf(
+        "%s: %d lines, %d data records, termination record S%c: a loader takes every line\n",
+        imagePath.c_str(), check.Lines(), check.DataRecords(), check.TerminationType());
     return kExitSuccess;
   }
-  std::printf("%s: %zu problem%s in %d lines; %s\n", imagePath.c_str(), check.ProblemCount(),
-              check.ProblemCount() == 1 ? "" : "s", check.Lines(),
-              check.Refusal() != nullptr ? "an update refuses this image"
-                                         : "a loader might still take it");
+  std::printf(
+      "%s: %zu problem%s in %d lines; %s\n", imagePath.c_str(), check.ProblemCount(),
+      check.ProblemCount() == 1 ? "" : "s", check.Lines(),
+      check.Refusal() != nullptr ? "an update refuses this image" : "a loader might still take it");
   return kExitCheckProblems;
 }

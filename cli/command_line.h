@@ -20,8 +20,8 @@ struct UpdateOptions {
 // Many devices from one command: the image, the choices each device's
 // update shares, where their logs and the record of them go.
 struct BatchOptions {
-  UpdateOptions update;             // image, sendAsIs, keepLog, quiet
-  std::vector<std::string> ports;   // batch: the ports, in the order given
+  UpdateOptions update;                   // image, sendAsIs, keepLog, quiet
+  std::vector<std::string> ports;         // batch: the ports, in the order given
   std::vector<std::string> portPatterns;  // station: which ports to watch
   std::optional<std::string> logDir;      // the folder for the per-port folders
   std::optional<std::string> reportPath;  // one JSON line per device update

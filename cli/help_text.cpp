@@ -161,14 +161,14 @@ const HelpDocument& LintorCliHelp() {
            "Linux: look for sys/, dev/ and proc/ under this folder when listing ports (for "
            "tests)"}}});
     HelpSection examples{"Examples", {}, {}, true};
-    examples.entries = {{"lintor-cli ports", ""},
-                        {"lintor-cli /dev/ttyUSB0 firmware.mot", ""},
-                        {"lintor-cli -v --log /tmp/unit7.log --keep-log /dev/ttyUSB0 fw.mot", ""},
-                        {"lintor-cli COM3 C:\\firmware\\firmware.mot", ""},
-                        {"lintor-cli check firmware.mot", ""},
-                        {"lintor-cli batch --report line3.json fw.mot /dev/ttyUSB0 /dev/ttyUSB1",
-                         ""},
-                        {"lintor-cli station --ports '/dev/ttyUSB*' fw.mot", ""}};
+    examples.entries = {
+        {"lintor-cli ports", ""},
+        {"lintor-cli /dev/ttyUSB0 firmware.mot", ""},
+        {"lintor-cli -v --log /tmp/unit7.log --keep-log /dev/ttyUSB0 fw.mot", ""},
+        {"lintor-cli COM3 C:\\firmware\\firmware.mot", ""},
+        {"lintor-cli check firmware.mot", ""},
+        {"lintor-cli batch --report line3.json fw.mot /dev/ttyUSB0 /dev/ttyUSB1", ""},
+        {"lintor-cli station --ports '/dev/ttyUSB*' fw.mot", ""}};
     document.sections.push_back(examples);
     return document;
   }();

@@ -24,10 +24,14 @@ namespace {
 constexpr const char* kMagic = "lintor-progress";
 
 const std::pair<UpdatePhase, const char*> kPhaseNames[] = {
-    {UpdatePhase::kIdle, "idle"},           {UpdatePhase::kAttention, "attention"},
-    {UpdatePhase::kDownloadMode, "download-mode"}, {UpdatePhase::kErasing, "erasing"},
-    {UpdatePhase::kSending, "sending"},     {UpdatePhase::kResending, "resending"},
-    {UpdatePhase::kVerdict, "verdict"},     {UpdatePhase::kResetting, "resetting"},
+    {UpdatePhase::kIdle, "idle"},
+    {UpdatePhase::kAttention, "attention"},
+    {UpdatePhase::kDownloadMode, "download-mode"},
+    {UpdatePhase::kErasing, "erasing"},
+    {UpdatePhase::kSending, "sending"},
+    {UpdatePhase::kResending, "resending"},
+    {UpdatePhase::kVerdict, "verdict"},
+    {UpdatePhase::kResetting, "resetting"},
     {UpdatePhase::kEnded, "ended"},
 };
 

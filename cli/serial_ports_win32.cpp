@@ -106,8 +106,8 @@ std::map<std::string, DeviceFacts> PortsClassFacts() {
 
 bool HeldElsewhere(const std::string& name) {
   const std::wstring path = L"\\\\.\\" + Wide(name);
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     CloseHandle(handle);
     return false;

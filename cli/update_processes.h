@@ -24,9 +24,9 @@ std::string SignalName(int signal);
 struct ProcessEvents {
   std::vector<std::pair<std::size_t, std::string>> lines;  // an update's progress line
   std::vector<std::pair<std::size_t, ProcessEnd>> ended;   // told after all its lines
-  std::vector<int> stops;               // signals the operator sent (SIGINT for Ctrl-C)
-  std::vector<std::string> portsGone;   // station: file names seen to go
-  bool portsChanged = false;            // station: look at the ports again
+  std::vector<int> stops;              // signals the operator sent (SIGINT for Ctrl-C)
+  std::vector<std::string> portsGone;  // station: file names seen to go
+  bool portsChanged = false;           // station: look at the ports again
 };
 
 class UpdateProcesses {

@@ -148,8 +148,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
       waits.push_back({child.fd, POLLIN, 0});
       polled.push_back(id);
     }
-    if (poll(waits.data(), waits.size(), static_cast<int>(timeout.count())) < 0 &&
-        errno != EINTR) {
+    if (poll(waits.data(), waits.size(), static_cast<int>(timeout.count())) < 0 && errno != EINTR) {
       return events;
     }
     std::size_t at = 0;
@@ -173,8 +172,9 @@ class PosixUpdateProcesses : public UpdateProcesses {
         child.told = true;
         ProcessEnd end;
         end.bySignal = WIFSIGNALED(child.waitStatus);
-        end.value = end.bySignal ? WTERMSIG(child.waitStatus)
-                                 : WIFEXITED(child.waitStatus) ? WEXITSTATUS(child.waitStatus) : 0;
+        end.value = end.bySignal                  ? WTERMSIG(child.waitStatus)
+                    : WIFEXITED(child.waitStatus) ? WEXITSTATUS(child.waitStatus)
+                                                  : 0;
         events.ended.emplace_back(id, end);
       }
     }

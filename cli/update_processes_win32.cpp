@@ -53,9 +53,7 @@ std::wstring Wide(const std::string& text) {
 // The event an update waits on for its supervisor's stops.
 std::wstring StopEventName(DWORD pid) { return L"Local\\lintor-stop-" + std::to_wstring(pid); }
 
-std::string SystemError(DWORD code) {
-  return "system error " + std::to_string(code);
-}
+std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
 
 // One argument as CommandLineToArgvW will read it back.
 std::wstring Quoted(const std::wstring& argument) {
@@ -140,12 +138,12 @@ class Win32UpdateProcesses : public UpdateProcesses {
       return false;
     }
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                              nullptr);
-    std::wstring command = Quoted(self_) + L" -q --progress-fd " +
-                           std::to_wstring(static_cast<unsigned long long>(
-                               reinterpret_cast<std::uintptr_t>(write)));
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    std::wstring command =
+        Quoted(self_) + L" -q --progress-fd " +
+        std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(write)));
     for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -183,9 +181,8 @@ class Win32UpdateProcesses : public UpdateProcesses {
     std::deque<std::pair<std::size_t, std::string>> chunks;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait_for(lock, timeout, [this] {
-        return !chunks_.empty() || gStops.load() != stopsSeen_;
-      });
+      wake_.wait_for(lock, timeout,
+                     [this] { return !chunks_.empty() || gStops.load() != stopsSeen_; });
       chunks.swap(chunks_);
     }
     for (; stopsSeen_ < gStops.load(); ++stopsSeen_) events.stops.push_back(SIGINT);
@@ -285,8 +282,8 @@ int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
     return kExitUsage;
   }
   // The supervisor's stops, each passed on once the update listens for them.
-  const HANDLE stop = CreateEventW(nullptr, FALSE, FALSE,
-                                   StopEventName(GetCurrentProcessId()).c_str());
+  const HANDLE stop =
+      CreateEventW(nullptr, FALSE, FALSE, StopEventName(GetCurrentProcessId()).c_str());
   if (stop != nullptr) {
     std::thread([stop] {
       while (WaitForSingleObject(stop, INFINITE) == WAIT_OBJECT_0) {

@@ -32,11 +32,11 @@ TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* pa
     const auto waiting = context.CountWaiting();
     if (!waiting) return PortLost(context);
     if (*waiting > 0) {
-      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbufEntry, rcvbuf,
-                                            [&](std::uint8_t byte) {
-                                              chkbuf.Append(byte);
-                                              return true;
-                                            });
+      const ReadOutcome read =
+          ReadInPieces(context, *waiting, kRcvbufEntry, rcvbuf, [&](std::uint8_t byte) {
+            chkbuf.Append(byte);
+            return true;
+          });
       if (read == ReadOutcome::kPortFailed) return PortLost(context);
       if (chkbuf.Holds(kAttentionAnswer.text)) {
         chkbuf.Log(context, kChkbufEntry);
@@ -193,8 +193,7 @@ TransferResult Cancelled(UpdateContext& context) {
   return TR_CANCELLED;
 }
 
-ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload,
-                         std::uint32_t count) {
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count) {
   context.Log(kSendDataEntry);
   const bool written = context.WritePort(payload, count);
   const bool attention = std::strcmp(reinterpret_cast<const char*>(payload), kAttentionText) == 0;

@@ -120,9 +120,7 @@ void ImageCheck::Record(std::string_view record) {
   }
   ++records_;
   switch (check.record.kind) {
-    case RecordKind::kData:
-      ++dataRecords_;
-      break;
+    case RecordKind::kData: ++dataRecords_; break;
     case RecordKind::kCount:
       if (check.record.address != static_cast<std::uint32_t>(dataRecords_)) {
         Report(lines_,
@@ -137,8 +135,7 @@ void ImageCheck::Record(std::string_view record) {
         terminationType_ = check.record.type;
       }
       break;
-    case RecordKind::kHeader:
-      break;
+    case RecordKind::kHeader: break;
   }
 }
 

@@ -78,7 +78,8 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
     --sends;
     if (!context.Pause(kResendPauseMs)) return Cancelled(context);
   }
-  if (context.progress.Phase() == UpdatePhase::kResending) context.EnterPhase(UpdatePhase::kSending);
+  if (context.progress.Phase() == UpdatePhase::kResending)
+    context.EnterPhase(UpdatePhase::kSending);
   return TR_SUCCESS;
 }
 

@@ -10,7 +10,8 @@ inline constexpr char16_t kNoImageChosenMessage[] = u"MOTファイルが選択�
 inline constexpr char16_t kPortNotOpenedMessage[] = u"COMポートが開けません";
 inline constexpr char16_t kCommandSendErrorMessage[] = u"コマンド送信エラー";
 // The worker thread that would run the transfer could not be started.
-inline constexpr char16_t kTransferNotStartedMessage[] = u"MOTデータ送信エラー 転送スレッド起動不可";
+inline constexpr char16_t kTransferNotStartedMessage[] =
+    u"MOTデータ送信エラー 転送スレッド起動不可";
 // Caption of the success box; failure boxes carry the application's title.
 inline constexpr char16_t kSuccessCaption[] = u"Dawnlyn F/Wアップローダー";
 

@@ -9,9 +9,8 @@ std::u16string FormatMinutesSeconds(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   const auto minutes = static_cast<int>((seconds / 60) % 60);
   const auto secs = static_cast<int>(seconds % 60);
-  const char16_t text[] = {static_cast<char16_t>(u'0' + minutes / 10),
-                           static_cast<char16_t>(u'0' + minutes % 10), u':',
-                           static_cast<char16_t>(u'0' + secs / 10),
-                           static_cast<char16_t>(u'0' + secs % 10)};
+  const char16_t text[] = {
+      static_cast<char16_t>(u'0' + minutes / 10), static_cast<char16_t>(u'0' + minutes % 10), u':',
+      static_cast<char16_t>(u'0' + secs / 10), static_cast<char16_t>(u'0' + secs % 10)};
   return std::u16string(text, 5);
 }

@@ -111,8 +111,8 @@ std::string DescribeFault(const RecordCheck& check, std::string_view line) {
     case RecordFault::kNone: return "good record";
     case RecordFault::kEmpty: return "empty line";
     case RecordFault::kTooLong:
-      return "line too long: " + std::to_string(line.size()) + " characters, a loader takes at most " +
-             std::to_string(kLoaderLineMax);
+      return "line too long: " + std::to_string(line.size()) +
+             " characters, a loader takes at most " + std::to_string(kLoaderLineMax);
     case RecordFault::kNoLeadingS: return "not an S-record: the line does not start with 'S'";
     case RecordFault::kUnknownType:
       if (line.size() < kHeaderChars) return "not an S-record: no record type after 'S'";

@@ -15,15 +15,15 @@ constexpr std::size_t kLoaderLineMax = 253;  // characters
 
 enum class RecordFault {
   kNone,
-  kEmpty,         // nothing before the line end
-  kTooLong,       // more than kLoaderLineMax characters
-  kNoLeadingS,    // does not start with 'S'
-  kUnknownType,   // S4, or no digit after the S
-  kNotHex,        // a character other than a hex digit in the hex part
-  kOddDigits,     // the hex part does not split into whole bytes
-  kCountMismatch, // the count field disagrees with the bytes on the line
-  kTooShort,      // fewer bytes than the record type's address and checksum
-  kBadChecksum,   // well formed, but the checksum does not match
+  kEmpty,          // nothing before the line end
+  kTooLong,        // more than kLoaderLineMax characters
+  kNoLeadingS,     // does not start with 'S'
+  kUnknownType,    // S4, or no digit after the S
+  kNotHex,         // a character other than a hex digit in the hex part
+  kOddDigits,      // the hex part does not split into whole bytes
+  kCountMismatch,  // the count field disagrees with the bytes on the line
+  kTooShort,       // fewer bytes than the record type's address and checksum
+  kBadChecksum,    // well formed, but the checksum does not match
 };
 
 enum class RecordKind { kHeader, kData, kCount, kTermination };

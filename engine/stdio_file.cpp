@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;   // bytes
+constexpr std::size_t kReadChunk = 64 * 1024;  // bytes
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCR = 0x0D;
 constexpr std::uint8_t kLF = 0x0A;
@@ -21,8 +21,8 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
   writeFailed_ = false;
   writing_ = mode == OpenMode::kCreateWrite;
   pendingBytes_.store(0);
-  const bool opened = file_.Open(path, mode == OpenMode::kRead ? RawFile::Mode::kReadShared
-                                                               : RawFile::Mode::kCreateExclusive);
+  const bool opened = file_.Open(
+      path, mode == OpenMode::kRead ? RawFile::Mode::kReadShared : RawFile::Mode::kCreateExclusive);
   writable_.store(opened && writing_);
   return opened;
 }
@@ -63,9 +63,7 @@ bool CStdioFile::ReadString(std::u16string& line) {
     if (stop == end) continue;
 
     switch (*stop) {
-      case kLF:
-        ++position_;
-        return true;
+      case kLF: ++position_; return true;
       case kCtrlZ:
         // Nothing after a Ctrl-Z is ever read.
         atEnd_ = true;

@@ -64,9 +64,9 @@ class CStdioFile {
   std::atomic<std::size_t> pendingBytes_{0};
   std::atomic<bool> flushing_{false};  // a write of pending_ is under way
   std::atomic<bool> writable_{false};
-  std::size_t position_ = 0;          // next unread byte of buffer_
+  std::size_t position_ = 0;  // next unread byte of buffer_
   bool writing_ = false;
-  bool atEnd_ = false;                // end of the file or a Ctrl-Z was met
+  bool atEnd_ = false;  // end of the file or a Ctrl-Z was met
   bool readFailed_ = false;
   bool writeFailed_ = false;
 };

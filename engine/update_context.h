@@ -110,7 +110,7 @@ class UpdateContext {
   // What the update is doing now; read by the displays while it runs.
   UpdateProgress progress;
 
-  Clock* clock;                            // every protocol pause goes here
+  Clock* clock;  // every protocol pause goes here
   // Set from a signal or another thread; the front end that sets it owns it,
   // so a request made just before an update starts is not lost.
   std::atomic<bool> cancelRequested{false};

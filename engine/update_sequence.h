@@ -50,9 +50,9 @@ void AbandonTransfer(const std::function<void()>& tell);
 
 struct TransferEnd {
   TransferResult result;
-  bool logKept;             // on disk: after a failure, when asked to keep it, or not deletable
-  bool logDeletionFailed;   // a success whose log could not be deleted
-  bool logIncomplete;       // an entry could not be written
+  bool logKept;            // on disk: after a failure, when asked to keep it, or not deletable
+  bool logDeletionFailed;  // a success whose log could not be deleted
+  bool logIncomplete;      // an entry could not be written
 };
 
 // Ends an update whose worker has ended (after TransferHasEnded, so the port

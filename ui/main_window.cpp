@@ -50,7 +50,8 @@ BOOL CLintorDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   // Appended in numeric order; appending never sorts, whatever the list's style.
-  for (int number = 1; number <= kPortCount; ++number) m_portList.InsertString(-1, PortName(number));
+  for (int number = 1; number <= kPortCount; ++number)
+    m_portList.InsertString(-1, PortName(number));
   UpdateData(FALSE);
   return TRUE;
 }
@@ -67,9 +68,7 @@ bool CLintorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
       OnPaint();
       result = 0;
       return true;
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
-      return true;
+    case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(OnQueryDragIcon()); return true;
     case WM_COMMAND:
       switch (CommandId(wParam, lParam)) {
         case IDCANCEL:
@@ -84,12 +83,10 @@ bool CLintorDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
           OnOpenButton();
           result = 0;
           return true;
-        default:
-          break;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return CDialog::OnMessage(message, wParam, lParam, result);
 }

@@ -30,7 +30,8 @@ std::u16string Decimal(std::int32_t value) {
 }  // namespace
 
 PROGRES::PROGRES(TransferStarter beginTransfer)
-    : CDialog(IDD_PROGRESS), m_beginTransfer(beginTransfer != nullptr ? beginTransfer : &BeginTransfer) {}
+    : CDialog(IDD_PROGRESS),
+      m_beginTransfer(beginTransfer != nullptr ? beginTransfer : &BeginTransfer) {}
 
 PROGRES::~PROGRES() = default;
 
@@ -43,25 +44,18 @@ void PROGRES::DoDataExchange(CDataExchange* pDX) {
 
 LRESULT PROGRES::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate();
-      break;
+    case WM_CREATE: OnCreate(); break;
     case WM_TIMER:
       if (wParam == IDT_PROGRESS && workerThread) OnProgressTick();
       break;
-    case WM_DESTROY:
-      KillTimer(IDT_PROGRESS);
-      break;
+    case WM_DESTROY: KillTimer(IDT_PROGRESS); break;
     case WM_COMMAND: {
       const UINT id = CommandId(wParam, lParam);
       if (m_supervising && (id == IDOK || id == IDCANCEL)) return 0;
       break;
     }
-    case WM_TRANSFER_NOT_STARTED:
-      OnTransferNotStarted();
-      return 0;
-    default:
-      break;
+    case WM_TRANSFER_NOT_STARTED: OnTransferNotStarted(); return 0;
+    default: break;
   }
   return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -98,7 +92,8 @@ void PROGRES::OnProgressTick() {
 
   if (!TransferHasEnded()) return;
   KillTimer(IDT_PROGRESS);
-  const TransferEnd end = FinishTransfer([this](TransferResult result) { ShowResult(*this, result); });
+  const TransferEnd end =
+      FinishTransfer([this](TransferResult result) { ShowResult(*this, result); });
   // A log that could not be deleted is reported, and the rest still runs:
   // the image is closed whatever happened to the log.
   if (end.logDeletionFailed) AfxMessageBox(kLogNotDeletedMessage, MB_OK, 0);

@@ -89,10 +89,10 @@ TEST(ProgressLines, EveryEventReadsBackAsWritten) {
 }
 
 TEST(ProgressLines, WhatIsNotALineOfTheFormatIsPassedOver) {
-  for (const char* line : {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
-                           "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0",
-                           "result", "result x text", "lintor-progress", "lintor-progress v2",
-                           "stats 1 2 3", "\x1b[2K[####----] 40%"}) {
+  for (const char* line :
+       {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
+        "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0", "result", "result x text",
+        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%"}) {
     EXPECT_FALSE(ParseProgressLine(line)) << '"' << line << '"';
   }
 }
@@ -160,10 +160,10 @@ TEST(BatchRuns, ExitStatusOfTheWhole) {
       {{}, 0, kExitSuccess},  // a station that updated nothing
       {{ok, sumError}, 0, kExitSomeFailed},
       {{ok, died}, 0, kExitSomeFailed},
-      {{ok, stopped}, 2, 130},              // Ctrl-C passed to the updates
+      {{ok, stopped}, 2, 130},  // Ctrl-C passed to the updates
       {{sumError, stopped}, 2, 130},
-      {{sumError}, 2, kExitSomeFailed},     // the signal came after it ended
-      {{ok, ok}, 2, kExitSuccess},          // every update was done already
+      {{sumError}, 2, kExitSomeFailed},  // the signal came after it ended
+      {{ok, ok}, 2, kExitSuccess},       // every update was done already
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BatchExitStatus(c.runs, c.stopSignal), c.status)
@@ -177,8 +177,7 @@ TEST(BatchRuns, SummaryTellsEachResultAndItsLog) {
                     Ended("/dev/ttyUSB10", 13, "SUM ERROR", "/logs/ttyUSB10/Lintor_Log.txt")});
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "PORT           RESULT                                 TIME   LOG");
-  EXPECT_EQ(lines[1],
-            "/dev/ttyUSB0   Update complete; the device restarts.  01:04  deleted");
+  EXPECT_EQ(lines[1], "/dev/ttyUSB0   Update complete; the device restarts.  01:04  deleted");
   EXPECT_EQ(lines[2],
             "/dev/ttyUSB10  SUM ERROR                              01:04  kept: "
             "/logs/ttyUSB10/Lintor_Log.txt");
@@ -230,7 +229,7 @@ TEST(BatchRuns, PortPatternsAsTheShellHasThem) {
       {"/dev/ttyUSB1", "/dev/tty*1", false, true},
       {"/dev/ttyUSB12", "/dev/tty*1", false, false},
       {"abcabd", "*ab?", false, true},  // the '*' gives back what the end needs
-      {"COM[", "COM[", false, true},     // a set without its end is the character itself
+      {"COM[", "COM[", false, true},    // a set without its end is the character itself
       {"", "*", false, true},
       {"COM3", "", false, false},
   };

@@ -30,7 +30,9 @@ class CodePageLogTest : public EngineTest {};
 
 TEST_F(CodePageLogTest, AByteThatBecomesWideCutsOnlyItsEntry) {
   OpenLog();
-  const std::string noisy = "AB\x80" "CD";
+  const std::string noisy =
+      "AB\x80"
+      "CD";
   updateContext.LogBytes(reinterpret_cast<const std::uint8_t*>(noisy.c_str()), noisy.size());
   updateContext.Log(u"[WAIT 1SEC]\n");
   EXPECT_EQ(LogContents(), "AB[WAIT 1SEC]\r\n");

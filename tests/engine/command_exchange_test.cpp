@@ -41,8 +41,8 @@ TEST_F(CommandExchangeTest, AttentionSucceedsOnOkAfterTheFirstSlowPoll) {
   EXPECT_EQ(Send("at\r"), TR_SUCCESS);
   EXPECT_EQ(port->Wire(), "at\r");
   EXPECT_EQ(clock.Pauses(), Pauses{500});
-  EXPECT_EQ(LogContents(), std::string(kSendHeader) + "at\r" + kRcvbuf + "OK\r\r\n" + kChkbuf +
-                               "OK\r\r\n");
+  EXPECT_EQ(LogContents(),
+            std::string(kSendHeader) + "at\r" + kRcvbuf + "OK\r\r\n" + kChkbuf + "OK\r\r\n");
 }
 
 TEST_F(CommandExchangeTest, AttentionFindsOkSplitOverTwoReads) {
@@ -69,8 +69,8 @@ TEST_F(CommandExchangeTest, AttentionIgnoresDotsAndAFailedWrite) {
   port->Deliver(".OK\r\n");
   EXPECT_EQ(Send("at\r"), TR_SUCCESS);
   EXPECT_EQ(updateContext.linesAcked, 0);
-  EXPECT_EQ(LogContents(), std::string(kSendHeader) + "at\r" + kRcvbuf + ".OK\r\r\n" + kChkbuf +
-                               ".OK\r\r\n");
+  EXPECT_EQ(LogContents(),
+            std::string(kSendHeader) + "at\r" + kRcvbuf + ".OK\r\r\n" + kChkbuf + ".OK\r\r\n");
 }
 
 TEST_F(CommandExchangeTest, OnlyTheExactTextAtCrTakesTheHandshake) {
@@ -101,7 +101,7 @@ struct AnswerCase {
   std::string answer;  // delivered at once after the write
   TransferResult result;
   std::int32_t acked;
-  Pauses pauses;  // besides the 400 ms of the 8-byte payload
+  Pauses pauses;                     // besides the 400 ms of the 8-byte payload
   std::vector<std::string> logTail;  // entries the log ends with, in order
 };
 
@@ -113,13 +113,24 @@ const AnswerCase kAnswers[] = {
     {"OkLine", AnswerText(kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
     {"SumErrorLine", AnswerText(kSumErrorToken), TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
     {"ErrorLine", AnswerText(kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
-    {"OkAndErrorInOneLine", "OK ERROR\r\n", TR_ERROR, 0, {},
+    {"OkAndErrorInOneLine",
+     "OK ERROR\r\n",
+     TR_ERROR,
+     0,
+     {},
      {kChkbuf, "OK ERROR\r", kChkbuf, "OK ERROR\r"}},
     // The line end after OK is not stored, so ERROR lies beyond the visible text.
     {"OkLineThenErrorLine", "OK\r\nERROR\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
-    {"UpdateReady", AnswerText(kUpdateReadyToken), TR_SUCCESS, 0, {200},
+    {"UpdateReady",
+     AnswerText(kUpdateReadyToken),
+     TR_SUCCESS,
+     0,
+     {200},
      {kChkbuf, std::string(kUpdateReadyToken) + "\r"}},
-    {"EraseThenWrite", AnswerText(kSectEraseToken) + AnswerText(kSectWriteToken), TR_SUCCESS, 0,
+    {"EraseThenWrite",
+     AnswerText(kSectEraseToken) + AnswerText(kSectWriteToken),
+     TR_SUCCESS,
+     0,
      {2000},
      {kChkbuf, std::string(kSectEraseToken) + "\r\r\n", LogText(kSectEraseEntry), kChkbuf,
       std::string(kSectEraseToken) + "\r\r\n" + kSectWriteToken + "\r",
@@ -152,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnsw
 TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimit) {
   const std::string answers[] = {
       "",
-      "ERROR",  // no line end
-      "OK",     // no line end
+      "ERROR",                      // no line end
+      "OK",                         // no line end
       AnswerText(kSectWriteToken),  // without an earlier Sect Erase
       std::string("x\0OK\r\n", 6),  // a zero byte hides the rest
   };
@@ -309,8 +320,11 @@ TEST_F(CommandExchangeTest, OnlyPayloadsOf4To15BytesWait400ms) {
     std::string payload;
     bool pause;
   };
-  const Case cases[] = {{"S0\r", false},  {"S01\r", true},  {std::string(14, 'S') + "\r", true},
-                        {std::string(15, 'S') + "\r", false}, {"!!download2cf\r", true},
+  const Case cases[] = {{"S0\r", false},
+                        {"S01\r", true},
+                        {std::string(14, 'S') + "\r", true},
+                        {std::string(15, 'S') + "\r", false},
+                        {"!!download2cf\r", true},
                         {"!!reset\r", true}};
   AnswerWith(".");
   for (const auto& c : cases) {
@@ -327,8 +341,8 @@ TEST_F(CommandExchangeTest, EraseWithoutWriteTimesOutAfter1000QuietPolls) {
   // and after each of the 1000 empty polls.
   EXPECT_EQ(clock.Pauses().size(), 1u + 1001u);
   EXPECT_EQ(clock.Pauses().back(), 200u);
-  EXPECT_TRUE(EndsWith(LogContents(),
-                       std::string(kSectEraseToken) + "\r\r\n" + LogText(kSectEraseEntry)))
+  EXPECT_TRUE(
+      EndsWith(LogContents(), std::string(kSectEraseToken) + "\r\r\n" + LogText(kSectEraseEntry)))
       << "no entry of its own";
 }
 

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr char kTermination[] = "S9030000FC";
-const std::vector<std::string> kFiveLines = {
-    "S00600004844521B", "S1130000285F245F2212226A000424290008237C2A", "S10500100001E9",
-    "S1060020000000D9", kTermination};
+const std::vector<std::string> kFiveLines = {"S00600004844521B",
+                                             "S1130000285F245F2212226A000424290008237C2A",
+                                             "S10500100001E9", "S1060020000000D9", kTermination};
 const std::string kTerminationSent = std::string(kTermination) + "\r";
 const std::uint64_t kVerifyMicros = LoaderSettings().verifyTime.count() * 1000;
 
@@ -78,18 +78,18 @@ TEST_F(TransferTest, EveryLineOnceThenVerdictThenReset) {
   EXPECT_EQ(updateContext.linesAcked, 5);
 
   const std::string log = LogContents();
-  EXPECT_EQ(log.rfind(LogText(kLogStartEntry) + LogText(kImageSendEntry) +
-                          LogText(kSendDataEntry) + kFiveLines[0] + "\r\r\n",
+  EXPECT_EQ(log.rfind(LogText(kLogStartEntry) + LogText(kImageSendEntry) + LogText(kSendDataEntry) +
+                          kFiveLines[0] + "\r\r\n",
                       0),
             0u);
   EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), 1u)
       << "success in the first cycle ends the wait";
   const std::string success = kDownloadSuccessToken;
-  EXPECT_NE(log.find(LogText(kImageSentEntry) + LogText(kVerdictCycleEntry) +
-                     LogText(kRcvbuf2Entry) + success + "\r\r\n" + LogText(kChkbuf2Entry) +
-                     success + "\r" + LogText(kResetEntry) + LogText(kSendDataEntry) +
-                     kAttentionText),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(LogText(kImageSentEntry) + LogText(kVerdictCycleEntry) + LogText(kRcvbuf2Entry) +
+               success + "\r\r\n" + LogText(kChkbuf2Entry) + success + "\r" + LogText(kResetEntry) +
+               LogText(kSendDataEntry) + kAttentionText),
+      std::string::npos)
       << log;
 }
 
@@ -173,15 +173,15 @@ TEST_F(TransferTest, DeviceErrorsStopTheStreamAtOnce) {
   struct Case {
     const char* name;
     void (*loader)(LoaderSettings&);  // at line 3
-    std::string answer;              // the device's own answer to line 3, if any
+    std::string answer;               // the device's own answer to line 3, if any
     TransferResult result;
   };
   const Case cases[] = {
       {"sum error", [](LoaderSettings& s) { s.sumErrorLine = 3; }, "", TR_SUM_ERROR},
       {"error", [](LoaderSettings& s) { s.errorLine = 3; }, "", TR_ERROR},
       // A second erase that never ends.
-      {"erasing again", [](LoaderSettings& s) { s.silentLine = 3; },
-       AnswerText(kSectEraseToken), TR_ERASE_TIMEOUT}};
+      {"erasing again", [](LoaderSettings& s) { s.silentLine = 3; }, AnswerText(kSectEraseToken),
+       TR_ERASE_TIMEOUT}};
   for (const auto& c : cases) {
     LoaderSettings settings;
     c.loader(settings);
@@ -243,8 +243,8 @@ void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 const VerdictCase kVerdicts[] = {
     {"Success", AnswerText(kDownloadSuccessToken), TR_SUCCESS, 1},
     {"Error", AnswerText(kDownloadErrorToken), TR_DOWNLOAD_ERROR, 1},
-    {"BothSuccessWins",
-     std::string(kDownloadErrorToken) + " " + AnswerText(kDownloadSuccessToken), TR_SUCCESS, 1},
+    {"BothSuccessWins", std::string(kDownloadErrorToken) + " " + AnswerText(kDownloadSuccessToken),
+     TR_SUCCESS, 1},
     {"SuccessWithoutLineEndIsNotEnough", kDownloadSuccessToken, TR_NO_SUCCESS_REPLY, 10},
     {"Silence", "", TR_NO_SUCCESS_REPLY, 10},
     // A reply line without a verdict starts the ten cycles anew.
@@ -297,8 +297,7 @@ TEST_F(TransferTest, AttentionRefusedAfterSuccessIsAFailedReset) {
   UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), TR_RESET_FAILED);
   EXPECT_EQ(port->writes.back(), kAttentionText) << "!!reset is not sent";
-  EXPECT_TRUE(
-      EndsWith(LogContents(), LogText(kIntervalOverEntry) + LogText(kResetFailedEntry)));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(kIntervalOverEntry) + LogText(kResetFailedEntry)));
 }
 
 TEST_F(TransferTest, ResetAnsweredWithAnErrorStillSucceeds) {

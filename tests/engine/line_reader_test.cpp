@@ -32,8 +32,14 @@ const LineCase kLineCases[] = {
     {"CrLfPairsFoldAndLastLineNeedsNoEnd", "A\r\nB", {u"A", u"B"}},
     {"LfLfGivesEmptyLine", "A\n\nB\n", {u"A", u"", u"B"}},
     {"LoneCrStaysInTheText", "A\rB\r", {u"A\rB\r"}},
-    {"CtrlZEndsTheFile", std::string("A\r\n\x1A" "B\r\n"), {u"A"}},
-    {"CtrlZMidLineKeepsTheStart", std::string("AB\x1A" "C\n"), {u"AB"}},
+    {"CtrlZEndsTheFile",
+     std::string("A\r\n\x1A"
+                 "B\r\n"),
+     {u"A"}},
+    {"CtrlZMidLineKeepsTheStart",
+     std::string("AB\x1A"
+                 "C\n"),
+     {u"AB"}},
     {"CrBeforeCrLf", "A\r\r\nB", {u"A\r", u"B"}},
     {"LongLineIsOneLine", std::string(300, 'S') + "\r\n", {std::u16string(300, u'S')}},
     {"HighByteIsSameCode", "\xE9\x80\xFF\n", {u"\u00E9\u0080\u00FF"}},

@@ -34,7 +34,9 @@ TEST_F(LogWriterTest, StoresEntriesAsTheWireShowsThem) {
 TEST_F(LogWriterTest, CutsAnEntryAtACharacterAboveFF) {
   updateContext.Log(u"ab\u00FFc\u3042de\n");
   updateContext.Log(u"next\n");
-  EXPECT_EQ(LogContents(), "ab\xFF" "cnext\r\n");
+  EXPECT_EQ(LogContents(),
+            "ab\xFF"
+            "cnext\r\n");
 }
 
 TEST_F(LogWriterTest, BytesEndAtTheFirstZero) {

@@ -37,7 +37,9 @@ class PseudoTerminal {
   }
   bool Ok() const { return !path_.empty(); }
   std::u16string Path() const { return FromUtf8(path_); }
-  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   std::string Receive(std::size_t count) {
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

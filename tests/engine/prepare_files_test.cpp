@@ -60,8 +60,8 @@ TEST_F(PrepareFilesTest, EmptyImageIsRefusedWithALogThatSaysSo) {
   EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kImageRefused);
   EXPECT_FALSE(updateContext.imageFile.IsOpen());
   EXPECT_FALSE(updateContext.logFile.IsOpen());
-  EXPECT_EQ(ReadFileBytes(LogPath()), std::string(kLogStart) +
-                                          "[IMAGE REFUSED]\r\nline 0: the image has no lines\r\n");
+  EXPECT_EQ(ReadFileBytes(LogPath()),
+            std::string(kLogStart) + "[IMAGE REFUSED]\r\nline 0: the image has no lines\r\n");
 
   // Sent as it is on purpose, it has no lines to send.
   updateContext.refuseBadImage = false;

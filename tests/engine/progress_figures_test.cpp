@@ -9,8 +9,8 @@ TEST(ProgressFiguresTest, PercentageIsTheTruncatedDoubleQuotientTimes100) {
   struct Case {
     std::int32_t sent, total, percent;
   };
-  const Case cases[] = {{0, 200, 0},  {200, 200, 100}, {29, 100, 28}, {29, 50, 57},
-                        {1, 3, 33},   {57, 100, 56},   {0, 0, 100}};
+  const Case cases[] = {{0, 200, 0}, {200, 200, 100}, {29, 100, 28}, {29, 50, 57},
+                        {1, 3, 33},  {57, 100, 56},   {0, 0, 100}};
   for (const auto& c : cases) {
     EXPECT_EQ(ProgressPercent(c.sent, c.total), c.percent) << c.sent << " of " << c.total;
   }

@@ -21,7 +21,8 @@ class UpdateSequenceTest : public EngineTest {
     EngineTest::SetUp();
     port->Close();  // the update opens it
     UseLoader({});
-    WriteFileBytes(scratch.Path() / "fw.mot", "S1130000285F245F2212226A000424290008237C2A\r\nS9030000FC\r\n");
+    WriteFileBytes(scratch.Path() / "fw.mot",
+                   "S1130000285F245F2212226A000424290008237C2A\r\nS9030000FC\r\n");
     updateContext.imagePath = FromUtf8((scratch.Path() / "fw.mot").u8string());
     updateContext.imageChosen = 1;
   }
@@ -163,13 +164,13 @@ TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
            std::to_string(line);
   };
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      as(UpdatePhase::kAttention),            // "at", before its first poll
-                      as(UpdatePhase::kDownloadMode),         // "!!download2cf"
-                      as(UpdatePhase::kSending),              // line 1, first send
-                      as(UpdatePhase::kResending, 2, 1),      // line 1, second send
-                      as(UpdatePhase::kSending),              // line 2
-                      as(UpdatePhase::kResetting),            // "at"
-                      as(UpdatePhase::kResetting, 1),         // "!!reset", after one poll for "at"
+                      as(UpdatePhase::kAttention),        // "at", before its first poll
+                      as(UpdatePhase::kDownloadMode),     // "!!download2cf"
+                      as(UpdatePhase::kSending),          // line 1, first send
+                      as(UpdatePhase::kResending, 2, 1),  // line 1, second send
+                      as(UpdatePhase::kSending),          // line 2
+                      as(UpdatePhase::kResetting),        // "at"
+                      as(UpdatePhase::kResetting, 1),     // "!!reset", after one poll for "at"
                   }));
   EXPECT_EQ(updateContext.progress.Phase(), UpdatePhase::kEnded);
 }

@@ -60,7 +60,9 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
 
 TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
   OpenLog();
-  port->onWrite = [&](const Bytes&) { Chatter(kSecond, 3600 * kSecond, AnswerText(kSectEraseToken)); };
+  port->onWrite = [&](const Bytes&) {
+    Chatter(kSecond, 3600 * kSecond, AnswerText(kSectEraseToken));
+  };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
   EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
   EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
@@ -88,8 +90,7 @@ TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
   EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
   EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)),
-            static_cast<std::size_t>(kVerdictCyclesMax));
+  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), static_cast<std::size_t>(kVerdictCyclesMax));
   EXPECT_TRUE(EndsWith(log, LogText(kVerdictWaitLimitEntry)));
 }
 

@@ -44,8 +44,8 @@ class LoaderDriver {
  public:
   explicit LoaderDriver(const LoaderSettings& settings = {}, const std::string& receivedPath = "")
       : received_(receivedPath),
-        loader_(settings, received_, [this](const std::string& e) { events.push_back(e); },
-                false) {}
+        loader_(
+            settings, received_, [this](const std::string& e) { events.push_back(e); }, false) {}
 
   // The host sends `text` at `now`; what the device says back at once.
   std::string Send(const std::string& text) {
@@ -208,13 +208,13 @@ TEST(LoaderTest, ALineLongerThanTheLoadersBufferIsNotTaken) {
 
 TEST(LoaderTest, TakenRecordsAreWrittenAsTheyCame) {
   const auto path = std::filesystem::temp_directory_path() /
-                    ("lintor-loader-received-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                     ->random_seed()));
+                    ("lintor-loader-received-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   {
     LoaderDriver device({}, path.string());
     device.ThroughErase();
     device.SendLine(kData1);
-    device.SendLine(kData1);  // sent again: taken once
+    device.SendLine(kData1);              // sent again: taken once
     device.SendLine("S1060020000000D8");  // refused
     device.SendLine(kTermination);
     EXPECT_EQ(device.loader().RecordsTaken(), 3);
@@ -321,10 +321,10 @@ TEST(LoaderTest, StatusTextBeforeOrInPlaceOfTheVerdict) {
     std::size_t textBefore;  // at least this many bytes before the verdict, if any
   };
   const Case cases[] = {
-      {"thirty lines, then the verdict",
-       [](LoaderSettings& s) { s.statusLinesBeforeVerdict = 30; }, true, 1024},
-      {"for ever, no verdict", [](LoaderSettings& s) { s.babbleInsteadOfVerdict = true; },
-       false, 1},
+      {"thirty lines, then the verdict", [](LoaderSettings& s) { s.statusLinesBeforeVerdict = 30; },
+       true, 1024},
+      {"for ever, no verdict", [](LoaderSettings& s) { s.babbleInsteadOfVerdict = true; }, false,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,8 +371,8 @@ TEST(LoaderTest, CommandsItIsToldToIgnore) {
   const Case cases[] = {
       {"none", [](LoaderSettings&) {}, true, true, true, true},
       {"at", [](LoaderSettings& s) { s.ignoreAt = true; }, false, true, true, false},
-      {"at after download", [](LoaderSettings& s) { s.ignoreAtAfterDownload = true; }, true,
-       true, true, false},
+      {"at after download", [](LoaderSettings& s) { s.ignoreAtAfterDownload = true; }, true, true,
+       true, false},
       {"download", [](LoaderSettings& s) { s.ignoreDownload = true; }, true, false, true, true},
       {"reset", [](LoaderSettings& s) { s.ignoreReset = true; }, true, true, false, true},
   };

@@ -36,7 +36,10 @@ std::string Good() { return std::string(kHeader) + kData + kTermination; }
 
 // The start of an ELF program, as a build directory holds next to its image.
 std::string Elf() {
-  std::string bytes("\x7F" "ELF\x02\x01\x01", 7);
+  std::string bytes(
+      "\x7F"
+      "ELF\x02\x01\x01",
+      7);
   bytes += std::string(9, '\0');
   bytes += "\x02\0\x3E\0\x01\0\0\0\n";
   return bytes + Binary();
@@ -74,17 +77,24 @@ const BadImage kBadImages[] = {
      "[IMAGE REFUSED]\r\nline 1: binary content"},
     {"Elf", Elf(), false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 1: binary content, not S-record text: byte 0x7F at column 1"},
-    {"WrongChecksum", std::string(kHeader) + "S1130000285F245F2212226A000424290008237C2B\r\n" +
-         kTermination, false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+    {"WrongChecksum",
+     std::string(kHeader) + "S1130000285F245F2212226A000424290008237C2B\r\n" + kTermination, false,
+     Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong, the record calls for 2A"},
-    {"ZeroByteInALine", std::string(kHeader) + std::string("S113\0" "0000285F\r\n", 15) + kTermination,
+    {"ZeroByteInALine",
+     std::string(kHeader) +
+         std::string("S113\0"
+                     "0000285F\r\n",
+                     15) +
+         kTermination,
      false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 2: binary content, not S-record text: byte 0x00 at column 5"},
     {"OneMiBLine", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
      false, Meanwhile::kNothing, false, kRefused, 0, 0, 0, "[IMAGE REFUSED]\r\nline 2: "},
     {"Empty", "", false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 0: the image has no lines"},
-    {"Directory", "", true, Meanwhile::kNothing, false, StartOutcome::kImageUnreadable, 0, 0, 0, ""},
+    {"Directory", "", true, Meanwhile::kNothing, false, StartOutcome::kImageUnreadable, 0, 0, 0,
+     ""},
     // Sent as it is on purpose: a binary line is several lines to the
     // loader, each answered, and without a termination record there is no
     // verdict at all.
@@ -92,8 +102,12 @@ const BadImage kBadImages[] = {
      kAsCounted, 0, kNoVerdict},
     // The line goes out whole; the log shows its text up to the zero byte.
     {"ZeroByteInALineAsIs",
-     std::string(kHeader) + std::string("S113\0" "0000285F\r\n", 15) + kTermination, false,
-     Meanwhile::kNothing, true, kReady, TR_DOWNLOAD_ERROR, 3, 3,
+     std::string(kHeader) +
+         std::string("S113\0"
+                     "0000285F\r\n",
+                     15) +
+         kTermination,
+     false, Meanwhile::kNothing, true, kReady, TR_DOWNLOAD_ERROR, 3, 3,
      "****[SEND_DATA]****\r\nS113****[RECIEVE_DATA rcvbuf]****"},
     {"OneMiBLineAsIs", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
      false, Meanwhile::kNothing, true, kReady, TR_DOWNLOAD_ERROR, 3, 3, kDownloadError},
@@ -104,8 +118,8 @@ const BadImage kBadImages[] = {
     // The open image is read to its end whatever happens to its name.
     {"RemovedAfterTheCount", Good(), false, Meanwhile::kRemoved, false, kReady, TR_SUCCESS, 3, 3,
      ""},
-    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, false, kReady,
-     TR_NO_SUCCESS_REPLY, 3, 0, kNoVerdict},
+    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, false, kReady, TR_NO_SUCCESS_REPLY,
+     3, 0, kNoVerdict},
 };
 
 // The log after the last image line: the ten wait cycles, with nothing sent
@@ -185,7 +199,8 @@ TEST_P(BadImageTest, EndsDefinedWithNothingLeftOpen) {
     const std::string text = ReadFileBytes(log);
     EXPECT_NE(text.find(c.logHas), std::string::npos) << c.logHas;
     if (c.result == TR_NO_SUCCESS_REPLY) {
-      EXPECT_TRUE(EndsInAVerdictWait(text)) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+      EXPECT_TRUE(EndsInAVerdictWait(text))
+          << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     } else if (c.result == TR_DOWNLOAD_ERROR) {
       EXPECT_TRUE(EndsWith(text, kDownloadError));
     }

@@ -35,10 +35,8 @@ const std::string kDeviceSilent = LogText(kDeviceSilentEntry);
 const std::string kErrorLine = LogText(kChkbufEntry) + kErrorToken + "\r\r\n";
 const std::string kSumErrorLine = LogText(kChkbufEntry) + kSumErrorToken + "\r\r\n";
 const std::string kEraseNotice = LogText(kSectEraseEntry);
-const std::string kDownloadErrorLine =
-    LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r";
-const std::string kResetUnanswered =
-    LogText(kIntervalOverEntry) + LogText(kResetFailedEntry);
+const std::string kDownloadErrorLine = LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r";
+const std::string kResetUnanswered = LogText(kIntervalOverEntry) + LogText(kResetFailedEntry);
 const std::string kResetLost = LogText(kPortLostEntry) + LogText(kResetFailedEntry);
 const std::string kPortNotWritable = LogText(kPortNotWritableEntry);
 
@@ -368,7 +366,8 @@ TEST_P(FaultMatrixTest, EndsAsDesigned) {
   if (!succeeded) {
     const std::string text = ReadFileBytes(log);
     EXPECT_TRUE(EndsWith(text, c.logTail))
-        << "the log ends with:\n" << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+        << "the log ends with:\n"
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
   }
 }
 

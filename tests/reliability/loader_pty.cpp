@@ -18,11 +18,12 @@ constexpr char kDownloadModeEvent[] = "download mode";
 
 LoaderPty::LoaderPty(const LoaderPtySettings& settings)
     : settings_(settings),
-      loader_(settings.loader, received_,
-              [this](const std::string& event) {
-                if (event == kDownloadModeEvent) downloadAsked_ = true;
-              },
-              false) {
+      loader_(
+          settings.loader, received_,
+          [this](const std::string& event) {
+            if (event == kDownloadModeEvent) downloadAsked_ = true;
+          },
+          false) {
   char name[256] = {};
   if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
     master_ = slave_ = -1;

@@ -168,31 +168,22 @@ Bytes PhaseFaults::Faulted(Phase phase, Bytes said) {
     case Fault::kWriteFailure:  // the port refuses the writes
     case Fault::kEraseForever:  // the loader's own settings
     case Fault::kDownloadError:
-    case Fault::kEarlyVerdict:
-      applied_ = true;
-      return said;
-    default:
-      break;
+    case Fault::kEarlyVerdict: applied_ = true; return said;
+    default: break;
   }
   if (eraseNotice) return said;
   applied_ = true;
   switch (fault_) {
-    case Fault::kNoise:
-      return Noise() + said;
-    case Fault::kZeroBytes:
-      return std::string(2, '\0') + said;
-    case Fault::kBurst:
-      return Burst() + said;
-    case Fault::kDoubled:
-      return IsLine(phase) ? said + kAckText : said + said;
+    case Fault::kNoise: return Noise() + said;
+    case Fault::kZeroBytes: return std::string(2, '\0') + said;
+    case Fault::kBurst: return Burst() + said;
+    case Fault::kDoubled: return IsLine(phase) ? said + kAckText : said + said;
     case Fault::kMissing:
       if (!IsLine(phase)) return {};
       // The "." that ends every line's answer.
       if (!said.empty() && said.back() == static_cast<char>(kAckByte)) said.pop_back();
       return said;
-    case Fault::kErrorAfterErase:
-      return AnswerText(kSectWriteToken) + AnswerText(kErrorToken);
-    default:
-      return said;
+    case Fault::kErrorAfterErase: return AnswerText(kSectWriteToken) + AnswerText(kErrorToken);
+    default: return said;
   }
 }

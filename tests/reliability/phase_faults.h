@@ -13,8 +13,8 @@
 #include "virtual_clock.h"
 
 enum class Phase {
-  kAttention,       // "at" before download mode
-  kDownloadMode,    // "!!download2cf"
+  kAttention,     // "at" before download mode
+  kDownloadMode,  // "!!download2cf"
   kFirstLine,
   kMiddleLine,
   kLastLine,        // the termination record
@@ -25,21 +25,21 @@ enum class Phase {
 
 enum class Fault {
   kNone,
-  kSilence,        // no answer from this phase on
-  kHangUp,         // the line is lost (cable pulled)
-  kNoise,          // binary noise before the answer
-  kZeroBytes,      // zero bytes before the answer
-  kBurst,          // more than 255 bytes of chatter before the answer
-  kDoubled,        // the acknowledgement, or the answer, comes twice
-  kMissing,        // the acknowledgement, or the answer, is lost once
-  kError,          // "ERROR" instead of the answer
-  kSumError,       // "SUM ERROR" instead of the answer
-  kEraseForever,   // "Sect Erase" and never "Sect Write" (first line)
+  kSilence,          // no answer from this phase on
+  kHangUp,           // the line is lost (cable pulled)
+  kNoise,            // binary noise before the answer
+  kZeroBytes,        // zero bytes before the answer
+  kBurst,            // more than 255 bytes of chatter before the answer
+  kDoubled,          // the acknowledgement, or the answer, comes twice
+  kMissing,          // the acknowledgement, or the answer, is lost once
+  kError,            // "ERROR" instead of the answer
+  kSumError,         // "SUM ERROR" instead of the answer
+  kEraseForever,     // "Sect Erase" and never "Sect Write" (first line)
   kErrorAfterErase,  // "ERROR" right behind "Sect Write", in one read (first line)
-  kDownloadError,  // the verdict is DOWNLOAD ERROR (verdict)
-  kEarlyVerdict,   // the verdict before the host's pause after the last line ends
-  kWriteFailure,   // the driver refuses every write from this phase on
-  kOperatorStop,   // the operator stops the update (Ctrl-C)
+  kDownloadError,    // the verdict is DOWNLOAD ERROR (verdict)
+  kEarlyVerdict,     // the verdict before the host's pause after the last line ends
+  kWriteFailure,     // the driver refuses every write from this phase on
+  kOperatorStop,     // the operator stops the update (Ctrl-C)
 };
 
 const char* PhaseName(Phase phase);
@@ -66,7 +66,7 @@ class PhaseFaults {
   const Phase phase_;
   const Fault fault_;
   std::unique_ptr<LoaderLine> line_;
-  bool applied_ = false;       // the fault's phase has come
+  bool applied_ = false;  // the fault's phase has come
   bool silent_ = false;
   bool laterDropped_ = false;  // the first line's answer was replaced: no "Sect Write"
   bool refusedDownload_ = false;

@@ -129,10 +129,11 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
     if (i + 1 == kWarmUp) warm = Measure();
   }
   const Footprint end = Measure();
-  std::printf("soak: %d updates, %d succeeded; descriptors %zu -> %zu, resident %zu KiB -> %zu KiB, "
-              "heap in use %zu -> %zu bytes\n",
-              kUpdates, successes, warm.descriptors, end.descriptors, warm.residentKiB,
-              end.residentKiB, warm.heapBytes, end.heapBytes);
+  std::printf(
+      "soak: %d updates, %d succeeded; descriptors %zu -> %zu, resident %zu KiB -> %zu KiB, "
+      "heap in use %zu -> %zu bytes\n",
+      kUpdates, successes, warm.descriptors, end.descriptors, warm.residentKiB, end.residentKiB,
+      warm.heapBytes, end.heapBytes);
   EXPECT_EQ(successes, kUpdates / 2);
   EXPECT_LE(end.descriptors, warm.descriptors) << DescribeDescriptors();
   EXPECT_LE(end.heapBytes, warm.heapBytes + kHeapSlackBytes);

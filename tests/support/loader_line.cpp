@@ -19,8 +19,8 @@ std::uint64_t MicrosOf(TimePoint at) {
 LoaderLine::LoaderLine(ScriptedPort& port, const LoaderSettings& settings)
     : port_(port),
       received_(""),
-      loader_(settings, received_, [this](const std::string& e) { events_.push_back(e); },
-              true) {
+      loader_(
+          settings, received_, [this](const std::string& e) { events_.push_back(e); }, true) {
   port_.Attach(this);
 }
 

@@ -20,7 +20,9 @@ std::vector<std::u16string> ListsCom3() { return {u"COM3"}; }
 
 std::u16string ComboEntry(HWND list, int index) {
   wchar_t text[64] = {};
-  if (SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) == CB_ERR) return u"";
+  if (SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(text)) == CB_ERR)
+    return u"";
   return std::u16string(text, text + lstrlenW(text));
 }
 
@@ -31,7 +33,9 @@ std::u16string SelectedPort(HWND main) {
   return selected == CB_ERR ? u"" : ComboEntry(list, selected);
 }
 
-void SelectPort(HWND main, int index) { SendMessageW(GetDlgItem(main, IDC_PORT_COMBO), CB_SETCURSEL, index, 0); }
+void SelectPort(HWND main, int index) {
+  SendMessageW(GetDlgItem(main, IDC_PORT_COMBO), CB_SETCURSEL, index, 0);
+}
 
 class MainWindowTest : public WindowTest {};
 
@@ -67,10 +71,21 @@ TEST_F(MainWindowTest, StartsOnTheLowestComPortThatExists) {
   const Case cases[] = {
       {"none listed", ListsNoPorts, u""},
       {"one listed", ListsCom3, u"COM3"},
-      {"lowest by number, not by text", [] { return std::vector<std::u16string>{u"COM10", u"COM9", u"COM12"}; }, u"COM9"},
+      {"lowest by number, not by text",
+       [] {
+         return std::vector<std::u16string>{u"COM10", u"COM9", u"COM12"};
+       },
+       u"COM9"},
       {"names the list does not hold are passed over",
-       [] { return std::vector<std::u16string>{u"COM300", u"COM0", u"COM07", u"LPT1", u"COM250"}; }, u"COM250"},
-      {"only names the list does not hold", [] { return std::vector<std::u16string>{u"COM257", u"CNCA0"}; }, u""},
+       [] {
+         return std::vector<std::u16string>{u"COM300", u"COM0", u"COM07", u"LPT1", u"COM250"};
+       },
+       u"COM250"},
+      {"only names the list does not hold",
+       [] {
+         return std::vector<std::u16string>{u"COM257", u"CNCA0"};
+       },
+       u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,8 @@ int BarPosition(HWND progress) {
 
 PBRANGE BarRange(HWND progress) {
   PBRANGE range{};
-  SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_GETRANGE, TRUE,
+               reinterpret_cast<LPARAM>(&range));
   return range;
 }
 
@@ -63,7 +64,8 @@ class ProgressWindowTest : public WindowTest {
   WindowScript::Finder HeldProgressWindow() {
     return [this, find = DialogWith(IDC_PROGRESS_BAR)]() -> HWND {
       const HWND progress = find();
-      return progress != nullptr && gate.WaitUntilHeld(std::chrono::milliseconds(0)) ? progress : nullptr;
+      return progress != nullptr && gate.WaitUntilHeld(std::chrono::milliseconds(0)) ? progress
+                                                                                     : nullptr;
     };
   }
 };
@@ -220,8 +222,9 @@ TEST_F(ProgressWindowTest, PercentageIsTheTruncatedShareOfLinesSent) {
     std::u16string text;
   };
   const Row rows[] = {
-      {0, 200, u"0%転送完了"},   {200, 200, u"100%転送完了"}, {29, 100, u"28%転送完了"},
-      {29, 50, u"57%転送完了"},  {1, 3, u"33%転送完了"},     {0, 0, u"100%転送完了"},  // an image without lines
+      {0, 200, u"0%転送完了"},   {200, 200, u"100%転送完了"},
+      {29, 100, u"28%転送完了"}, {29, 50, u"57%転送完了"},
+      {1, 3, u"33%転送完了"},    {0, 0, u"100%転送完了"},  // an image without lines
   };
   ReadyTransfer(3);
   HoldWorker([](const Bytes& written) { return written.rfind("S1", 0) == 0; });
@@ -253,8 +256,9 @@ TEST_F(ProgressWindowTest, ElapsedTimeShowsMinutesAndSecondsWithinTheHour) {
     std::u16string text;
   };
   const Row rows[] = {
-      {0, u"経過時間 00:00"},   {59, u"経過時間 00:59"},   {65, u"経過時間 01:05"},
-      {3599, u"経過時間 59:59"}, {3725, u"経過時間 02:05"}, {-5, u"経過時間 00:00"},  // clock set back
+      {0, u"経過時間 00:00"},    {59, u"経過時間 00:59"},
+      {65, u"経過時間 01:05"},   {3599, u"経過時間 59:59"},
+      {3725, u"経過時間 02:05"}, {-5, u"経過時間 00:00"},  // clock set back
   };
   ReadyTransfer(3);
   HoldWorker();
@@ -272,7 +276,8 @@ TEST_F(ProgressWindowTest, ElapsedTimeShowsMinutesAndSecondsWithinTheHour) {
   EXPECT_EQ(RunProgress(), 0);
   EXPECT_TRUE(script.Finished()) << script.Pending();
   ASSERT_EQ(shown.size(), std::size(rows));
-  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], rows[i].text) << rows[i].seconds;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i], rows[i].text) << rows[i].seconds;
 }
 
 TEST_F(ProgressWindowTest, OtherTimersChangeNothing) {
@@ -328,7 +333,8 @@ const ResultCase kResults[] = {
 
 void PrintTo(const ResultCase& value, std::ostream* out) { *out << value.name; }
 
-class ProgressResultTest : public ProgressWindowTest, public ::testing::WithParamInterface<ResultCase> {};
+class ProgressResultTest : public ProgressWindowTest,
+                           public ::testing::WithParamInterface<ResultCase> {};
 
 TEST_P(ProgressResultTest, ShowsTheResultsBoxThenClosesAndKeepsTheLogUnlessSuccessful) {
   const ResultCase& result = GetParam();
@@ -380,7 +386,8 @@ TEST_F(ProgressWindowTest, DeviceRejectingTheImageLeavesItsAnswerInTheKeptLog) {
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー [DOWNLOAD ERROR]受信");
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_NE(ReadFileBytes(scratch.Path() / "Lintor_Log.txt").find("DOWNLOAD ERROR"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(scratch.Path() / "Lintor_Log.txt").find("DOWNLOAD ERROR"),
+            std::string::npos);
   EXPECT_FALSE(AnythingOpen());
 }
 
@@ -486,8 +493,7 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(
-      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
 }
 
 TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {

@@ -39,24 +39,47 @@ struct Template {
 };
 
 const Template kTemplates[] = {
-    {"About", IDD_ABOUTBOX, u"バージョン情報 Orbesta F/Wアップローダ", L"MS UI Gothic", 9, true, false,
+    {"About",
+     IDD_ABOUTBOX,
+     u"バージョン情報 Orbesta F/Wアップローダ",
+     L"MS UI Gothic",
+     9,
+     true,
+     false,
      {
          {"Static", IDC_STATIC, nullptr, {14, 14, 0, 0}, false},  // sized by its icon
-         {"Static", IDC_ABOUT_TITLE, u"Orbesta F/Wアップローダ Version 2.1", {42, 14, 114, 8}, false},
+         {"Static",
+          IDC_ABOUT_TITLE,
+          u"Orbesta F/Wアップローダ Version 2.1",
+          {42, 14, 114, 8},
+          false},
          {"Static", IDC_STATIC, u"COMポート経由のファーム更新", {39, 25, 114, 8}, false},
          {"Button", IDOK, u"OK", {145, 42, 50, 14}, true},
      }},
-    {"Main", IDD_MAIN, u"Orbesta F/Wアップローダー", L"MS UI Gothic", 9, true, true,
+    {"Main",
+     IDD_MAIN,
+     u"Orbesta F/Wアップローダー",
+     L"MS UI Gothic",
+     9,
+     true,
+     true,
      {
          {"Button", IDC_OPEN_BUTTON, u"開く", {252, 22, 50, 14}, true},
          {"Button", IDCANCEL, u"閉じる", {253, 57, 50, 14}, true},
          {"Button", IDC_START_BUTTON, u"更新開始", {34, 54, 78, 31}, true},
          {"Edit", IDC_IMAGE_PATH, u"", {21, 20, 223, 19}, true},
-         {"ComboBox", IDC_PORT_COMBO, u"", {149, 60, 78, 0}, true},  // a closed list is one line high
+         {"ComboBox", IDC_PORT_COMBO, u"", {149, 60, 78, 0}, true},  // a closed list is one line
+                                                                     // high
          {"Static", IDC_STATIC, u"COMポートを選んでください", {152, 47, 77, 10}, false},
          {"Static", IDC_STATIC, u"Ver 2.1", {259, 91, 37, 8}, false},
      }},
-    {"Progress", IDD_PROGRESS, u"Orbesta F/Wアップローダー", L"MS Shell Dlg", 8, false, false,
+    {"Progress",
+     IDD_PROGRESS,
+     u"Orbesta F/Wアップローダー",
+     L"MS Shell Dlg",
+     8,
+     false,
+     false,
      {
          {"msctls_progress32", IDC_PROGRESS_BAR, u"", {29, 30, 256, 22}, false},
          {"Static", IDC_STATIC, u"ファームウェアを更新しています", {101, 14, 104, 15}, false},
@@ -102,7 +125,8 @@ TEST_P(TemplateTest, HoldsItsControlsInOrderWithTheirTextsAndPlaces) {
   ReleaseDC(nullptr, screen);
 
   std::size_t index = 0;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT), ++index) {
     ASSERT_LT(index, expected.controls.size()) << "a control too many";
     const Control& control = expected.controls[index];
     SCOPED_TRACE(index);
@@ -140,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Resources, TemplateTest, ::testing::ValuesIn(kTemplates
 TEST(Resources, ControlStylesTheWindowsRelyOn) {
   const PlainDialog main(IDD_MAIN);
   ASSERT_NE(main.Get(), nullptr);
-  const auto styleOf = [&](int id) { return GetWindowLongW(GetDlgItem(main.Get(), id), GWL_STYLE); };
+  const auto styleOf = [&](int id) {
+    return GetWindowLongW(GetDlgItem(main.Get(), id), GWL_STYLE);
+  };
   EXPECT_EQ(styleOf(IDC_OPEN_BUTTON) & 0x0F, BS_DEFPUSHBUTTON) << "Enter presses 開く";
   EXPECT_EQ(styleOf(IDC_PORT_COMBO) & 0x03, CBS_DROPDOWNLIST);
   EXPECT_NE(styleOf(IDC_PORT_COMBO) & CBS_SORT, 0);
@@ -149,10 +175,13 @@ TEST(Resources, ControlStylesTheWindowsRelyOn) {
   EXPECT_TRUE(Bordered(GetDlgItem(main.Get(), IDC_IMAGE_PATH)));
 }
 
-TEST(Resources, AboutMenuText) { EXPECT_EQ(AfxLoadString(IDS_ABOUTBOX), u"バージョン情報 Lintor(&A)..."); }
+TEST(Resources, AboutMenuText) {
+  EXPECT_EQ(AfxLoadString(IDS_ABOUTBOX), u"バージョン情報 Lintor(&A)...");
+}
 
 TEST(Resources, IconHoldsSixteenThirtyTwoAndFortyEightPixelImages) {
-  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), MAKEINTRESOURCEW(14));  // group icon
+  const HRSRC found =
+      FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), MAKEINTRESOURCEW(14));  // group icon
   ASSERT_NE(found, nullptr);
   const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
   ASSERT_NE(bytes, nullptr);
@@ -169,7 +198,8 @@ TEST(Resources, IconHoldsSixteenThirtyTwoAndFortyEightPixelImages) {
 }
 
 std::string ProcessManifest() {
-  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process manifest
+  const HRSRC found =
+      FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process manifest
   if (found == nullptr) return {};
   const auto* text = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
   return std::string(text, SizeofResource(nullptr, found));
@@ -178,10 +208,12 @@ std::string ProcessManifest() {
 TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
   const std::string manifest = ProcessManifest();
   ASSERT_FALSE(manifest.empty());
-  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
   const std::string identity = "version=\"" + VersionText(".") + ".0\"/>";
-  EXPECT_NE(manifest.find(identity), std::string::npos) << "the manifest's version is the program's";
+  EXPECT_NE(manifest.find(identity), std::string::npos)
+      << "the manifest's version is the program's";
 }
 
 // The manifest's awareness as the system took it: this test program carries

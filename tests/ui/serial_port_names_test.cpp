@@ -39,13 +39,15 @@ TEST(StartingPortIndex, IsTheLowestComPortTheListHolds) {
 class ListedPort {
  public:
   ListedPort(const wchar_t* device, const wchar_t* name) : device_(device) {
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, REG_OPTION_VOLATILE,
-                        KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                        REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS) {
       key_ = nullptr;
       return;
     }
     const auto bytes = static_cast<DWORD>((lstrlenW(name) + 1) * sizeof(wchar_t));
-    added_ = RegSetValueExW(key_, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), bytes) == ERROR_SUCCESS;
+    added_ = RegSetValueExW(key_, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), bytes) ==
+             ERROR_SUCCESS;
   }
   ~ListedPort() {
     if (added_) RegDeleteValueW(key_, device_);

@@ -152,15 +152,15 @@ TEST(TextFit, EveryTextFitsItsControlInTheDialogsFont) {
       std::printf("  %-8s %s %3ld x %2ld / %3ld x %2ld  %s\n", m.window.c_str(),
                   Padded(m.text, 40).c_str(), m.extent.cx, m.extent.cy, m.room.cx, m.room.cy,
                   fits ? "fits" : "CUT");
-      EXPECT_EQ(m.missingGlyphs, 0) << m.window << ": \"" << ToUtf8(m.text)
-                                    << "\" has characters the font " << ToUtf8(m.face)
-                                    << " cannot draw";
-      EXPECT_LE(m.extent.cx, m.room.cx) << m.window << ": \"" << ToUtf8(m.text) << "\" is "
-                                        << m.extent.cx << " px wide in " << ToUtf8(m.face)
-                                        << "; its control has " << m.room.cx;
-      EXPECT_LE(m.extent.cy, m.room.cy) << m.window << ": \"" << ToUtf8(m.text) << "\" is "
-                                        << m.extent.cy << " px high in " << ToUtf8(m.face)
-                                        << "; its control has " << m.room.cy;
+      EXPECT_EQ(m.missingGlyphs, 0)
+          << m.window << ": \"" << ToUtf8(m.text) << "\" has characters the font " << ToUtf8(m.face)
+          << " cannot draw";
+      EXPECT_LE(m.extent.cx, m.room.cx)
+          << m.window << ": \"" << ToUtf8(m.text) << "\" is " << m.extent.cx << " px wide in "
+          << ToUtf8(m.face) << "; its control has " << m.room.cx;
+      EXPECT_LE(m.extent.cy, m.room.cy)
+          << m.window << ": \"" << ToUtf8(m.text) << "\" is " << m.extent.cy << " px high in "
+          << ToUtf8(m.face) << "; its control has " << m.room.cy;
     }
   }
   std::fflush(stdout);

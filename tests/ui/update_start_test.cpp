@@ -20,7 +20,7 @@ enum class Fault {
   kNoImageChosen,
   kImageMissing,
   kImageRefused,  // its second line's checksum is wrong
-  kLogBlocked,  // a folder already has the log's name
+  kLogBlocked,    // a folder already has the log's name
   kNoPortSelected,
   kPortRefuses,
   kAttentionUnanswered,
@@ -45,13 +45,14 @@ const StartFailure kStartFailures[] = {
     {"NoPortSelected", Fault::kNoPortSelected, kPortNotOpenedMessage, "", true},
     {"PortCannotBeOpened", Fault::kPortRefuses, kPortNotOpenedMessage, "", true},
     {"NoAnswerToAt", Fault::kAttentionUnanswered, kCommandSendErrorMessage, "at\r", true},
-    {"NoAnswerToDownloadMode", Fault::kDownloadModeUnanswered, kCommandSendErrorMessage, "at\r!!download2cf\r",
-     true},
+    {"NoAnswerToDownloadMode", Fault::kDownloadModeUnanswered, kCommandSendErrorMessage,
+     "at\r!!download2cf\r", true},
 };
 
 void PrintTo(const StartFailure& value, std::ostream* out) { *out << value.name; }
 
-class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInterface<StartFailure> {
+class UpdateStartFailureTest : public WindowTest,
+                               public ::testing::WithParamInterface<StartFailure> {
  protected:
   // Sets up the image, the port and the device as the fault needs; returns
   // whether the port list has a selection.
@@ -63,7 +64,9 @@ class UpdateStartFailureTest : public WindowTest, public ::testing::WithParamInt
       case Fault::kImageRefused:
         WriteFileBytes(image, "S00600004844521B\nS1130000285F245F2212226A000424290008237C2B\n");
         break;
-      case Fault::kLogBlocked: std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt"); break;
+      case Fault::kLogBlocked:
+        std::filesystem::create_directory(scratch.Path() / "Lintor_Log.txt");
+        break;
       case Fault::kNoPortSelected: return false;
       case Fault::kPortRefuses: port->refuseOpen = true; break;
       case Fault::kAttentionUnanswered: {
@@ -160,7 +163,8 @@ struct AcceptedAnswer {
 
 void PrintTo(const AcceptedAnswer& value, std::ostream* out) { *out << value.name; }
 
-class DownloadModeAnswerTest : public WindowTest, public ::testing::WithParamInterface<AcceptedAnswer> {};
+class DownloadModeAnswerTest : public WindowTest,
+                               public ::testing::WithParamInterface<AcceptedAnswer> {};
 
 TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));

@@ -36,7 +36,8 @@ std::vector<HWND> ThreadDialogs() {
 
 }  // namespace
 
-WindowScript::WindowScript(std::chrono::seconds limit) : deadline_(std::chrono::steady_clock::now() + limit) {
+WindowScript::WindowScript(std::chrono::seconds limit)
+    : deadline_(std::chrono::steady_clock::now() + limit) {
   RegisterScriptClass(&WindowScript::Proc);
   timerWindow_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
@@ -103,13 +104,13 @@ WindowScript::Finder DialogCaptioned(const std::u16string& caption) {
 }
 
 WindowScript::Finder When(std::function<bool()> condition) {
-  return [condition = std::move(condition)]() -> HWND {
-    return condition() ? HWND_MESSAGE : nullptr;
-  };
+  return
+      [condition = std::move(condition)]() -> HWND { return condition() ? HWND_MESSAGE : nullptr; };
 }
 
 void ClickButton(HWND dialog, int id) {
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 void PressKey(HWND target, UINT key) {

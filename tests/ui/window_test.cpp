@@ -61,7 +61,8 @@ void WindowTest::TearDown() {
 
 std::filesystem::path WindowTest::WriteImage(int dataLines, const std::string& name) {
   std::string image = "S00600004844521B\n";
-  for (int line = 0; line < dataLines; ++line) image += "S1130000285F245F2212226A000424290008237C2A\n";
+  for (int line = 0; line < dataLines; ++line)
+    image += "S1130000285F245F2212226A000424290008237C2A\n";
   image += "S9030000FC\n";
   // The name is UTF-8 and may name a folder: the system's code page would
   // lose its Japanese characters.

@@ -57,9 +57,7 @@ Bytes ComPortTest::ReadCounted(std::uint32_t count) {
   return bytes;
 }
 
-std::string PortParamName(const ::testing::TestParamInfo<const char*>& info) {
-  return info.param;
-}
+std::string PortParamName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
 Bytes EveryByte() {
   Bytes bytes = std::string("\r\n\r\0\n\x11\x13\x03\x04\x1a\xff", 11);

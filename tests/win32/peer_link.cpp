@@ -117,8 +117,7 @@ bool PeerLink::Released(const std::string& port) { return YesOrNo(Ask("released 
 
 void PeerLink::HangUp(const std::string& port) { EXPECT_EQ(Ask("hangup " + port), "ok"); }
 
-void PeerLink::SendLater(const std::string& port, std::uint32_t milliseconds,
-                         const Bytes& bytes) {
+void PeerLink::SendLater(const std::string& port, std::uint32_t milliseconds, const Bytes& bytes) {
   EXPECT_EQ(Ask("later " + std::to_string(milliseconds) + " send " + port + " " + ToHex(bytes)),
             "ok");
 }

@@ -40,8 +40,7 @@ timespec ToTimespec(Nanoseconds span) {
 // without a deadline only a descriptor ends the wait. `punctual`: the last
 // stretch is polled, not slept, since a sleep ends tens of µs late on a busy
 // or virtual machine, a third of a byte's wire time at 115200 baud.
-void WaitFor(pollfd* fds, nfds_t count, const std::optional<Deadline>& deadline,
-             bool punctual) {
+void WaitFor(pollfd* fds, nfds_t count, const std::optional<Deadline>& deadline, bool punctual) {
   if (!deadline) {
     ppoll(fds, count, nullptr, nullptr);
     return;
@@ -139,8 +138,8 @@ int RunDevice(PtyLine& line, Loader& loader, Wire& wire, const StopSignal& stop,
 
     std::optional<Deadline> deadline;
     const auto toHost = wire.NextToHostAfter(now);
-    const auto next = Earliest(Earliest(toHost, wire.NextFromHostAfter(now, kHostLineEnd)),
-                               loader.NextTimer());
+    const auto next =
+        Earliest(Earliest(toHost, wire.NextFromHostAfter(now, kHostLineEnd)), loader.NextTimer());
     if (next) deadline = Deadline(*next);
     // Only the device's bytes need to be punctual: the loader meets the
     // host's at their own arrival times whenever the loop wakes.

@@ -26,14 +26,11 @@ int main(int argc, char** argv) {
   DevsimOptions options;
   std::string error;
   switch (ParseOptions(argc, argv, options, error)) {
-    case ParseOutcome::kHelp:
-      std::fputs(UsageText(), stdout);
-      return 0;
+    case ParseOutcome::kHelp: std::fputs(UsageText(), stdout); return 0;
     case ParseOutcome::kError:
       std::fprintf(stderr, "devsim: %s (see devsim --help)\n", error.c_str());
       return kExitUsage;
-    case ParseOutcome::kRun:
-      break;
+    case ParseOutcome::kRun: break;
   }
   // Whoever reads our report, a terminal, a file or a pipe, sees each line
   // as it happens.
@@ -54,8 +51,8 @@ int main(int argc, char** argv) {
   if (!options.winePrefix.empty()) {
     const std::string devices = options.winePrefix + "/dosdevices";
     if (!IsDirectory(devices)) {
-      std::fprintf(stderr, "devsim: %s is not a directory: is %s a Wine prefix?\n",
-                   devices.c_str(), options.winePrefix.c_str());
+      std::fprintf(stderr, "devsim: %s is not a directory: is %s a Wine prefix?\n", devices.c_str(),
+                   options.winePrefix.c_str());
       return kExitSetupFailed;
     }
     // Wine looks the port up under its lower-case name.

@@ -11,7 +11,8 @@ constexpr std::uint32_t kBaudMax = 4000000;
 constexpr std::int64_t kMillisecondsMax = 3600 * 1000;
 constexpr std::int64_t kAdapterLatencyMaxMs = 255;  // the longest a bridge's timer is set to
 
-bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high,
+                 std::int64_t& value) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -141,19 +142,28 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
       {"--verify-ms", milliseconds(loader.verifyTime)},
       {"--verdict",
        [&](const std::string& value) {
-         if (value == "judge") loader.verdict = VerdictMode::kJudge;
-         else if (value == "error") loader.verdict = VerdictMode::kDownloadError;
-         else if (value == "none") loader.verdict = VerdictMode::kNone;
-         else return false;
+         if (value == "judge")
+           loader.verdict = VerdictMode::kJudge;
+         else if (value == "error")
+           loader.verdict = VerdictMode::kDownloadError;
+         else if (value == "none")
+           loader.verdict = VerdictMode::kNone;
+         else
+           return false;
          return true;
        }},
       {"--ignore",
        [&](const std::string& value) {
-         if (value == "at") loader.ignoreAt = true;
-         else if (value == "at-after-download") loader.ignoreAtAfterDownload = true;
-         else if (value == "download") loader.ignoreDownload = true;
-         else if (value == "reset") loader.ignoreReset = true;
-         else return false;
+         if (value == "at")
+           loader.ignoreAt = true;
+         else if (value == "at-after-download")
+           loader.ignoreAtAfterDownload = true;
+         else if (value == "download")
+           loader.ignoreDownload = true;
+         else if (value == "reset")
+           loader.ignoreReset = true;
+         else
+           return false;
          return true;
        }},
       {"--drop-ack",
@@ -162,7 +172,8 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
          std::int64_t line = 0;
          std::int64_t times = 1;
          if (!ParseNumber(value.substr(0, colon), 1, INT32_MAX, line)) return false;
-         if (colon != std::string::npos && !ParseNumber(value.substr(colon + 1), 1, INT32_MAX, times)) {
+         if (colon != std::string::npos &&
+             !ParseNumber(value.substr(colon + 1), 1, INT32_MAX, times)) {
            return false;
          }
          loader.dropAckLine = static_cast<std::int32_t>(line);
@@ -199,7 +210,8 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
     std::string name = argv[i];
     std::string value;
     bool hasValue = false;
-    if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+    if (const auto equals = name.find('=');
+        name.rfind("--", 0) == 0 && equals != std::string::npos) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
       hasValue = true;

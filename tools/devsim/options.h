@@ -11,9 +11,9 @@ struct DevsimOptions {
   std::string link;        // a symbolic link to the slave, if given
   std::string winePrefix;  // with comNumber: the slave as COMn of this prefix
   std::int32_t comNumber = 0;
-  std::string receivedPath;  // where the records taken are written
-  bool once = false;         // end when the host closes after a download
-  std::uint32_t baudRate = 0;  // 0: unpaced
+  std::string receivedPath;                     // where the records taken are written
+  bool once = false;                            // end when the host closes after a download
+  std::uint32_t baudRate = 0;                   // 0: unpaced
   std::chrono::milliseconds adapterLatency{0};  // a USB bridge's latency timer; 0: none
   bool verbose = false;
   LoaderSettings loader;

@@ -20,8 +20,8 @@ constexpr char kAck = static_cast<char>(kAckByte);
 
 // Whether a line received (without its CR) is the host's command.
 bool IsCommand(const std::string& line, const DeviceCommand& command) {
-  return line.size() + 1 == command.count && line.compare(0, line.size(), command.text,
-                                                          line.size()) == 0 &&
+  return line.size() + 1 == command.count &&
+         line.compare(0, line.size(), command.text, line.size()) == 0 &&
          static_cast<std::uint8_t>(command.text[line.size()]) == kHostLineEnd;
 }
 
@@ -87,22 +87,15 @@ void Loader::TakeLine(const std::string& line, TimePoint now) {
   switch (state_) {
     case State::kSilent:
     case State::kVerifying:
-    case State::kBabbling:
-      return;
+    case State::kBabbling: return;
     case State::kIdle:
-    case State::kFinished:
-      Command(line);
-      return;
+    case State::kFinished: Command(line); return;
     case State::kReady:
       StartErasing(now);
       heldLines_.push_back(line);
       return;
-    case State::kErasing:
-      heldLines_.push_back(line);
-      return;
-    case State::kWriting:
-      ImageLine(line, now);
-      return;
+    case State::kErasing: heldLines_.push_back(line); return;
+    case State::kWriting: ImageLine(line, now); return;
   }
 }
 
@@ -247,15 +240,12 @@ void Loader::GiveVerdict() {
   state_ = State::kFinished;
   for (std::int32_t n = 0; n < settings_.statusLinesBeforeVerdict; ++n) output_ += kStatusLine;
   switch (settings_.verdict) {
-    case VerdictMode::kNone:
-      Event("verdict withheld");
-      return;
+    case VerdictMode::kNone: Event("verdict withheld"); return;
     case VerdictMode::kDownloadError:
       output_ += kDownloadError.text;
       Event("verdict DOWNLOAD ERROR (forced)");
       return;
-    case VerdictMode::kJudge:
-      break;
+    case VerdictMode::kJudge: break;
   }
   if (badLines_ > 0 || countMismatch_) {
     output_ += kDownloadError.text;

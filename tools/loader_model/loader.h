@@ -23,8 +23,7 @@ class Loader {
  public:
   using EventSink = std::function<void(const std::string& event)>;
 
-  Loader(const LoaderSettings& settings, ReceivedImage& received, EventSink events,
-         bool verbose);
+  Loader(const LoaderSettings& settings, ReceivedImage& received, EventSink events, bool verbose);
 
   // One byte from the host, at `now`.
   void Receive(std::uint8_t byte, TimePoint now);
@@ -47,9 +46,7 @@ class Loader {
   std::int32_t RecordsTaken() const { return recordsTaken_; }
 
  private:
-  enum class State {
-    kIdle, kReady, kErasing, kWriting, kVerifying, kFinished, kSilent, kBabbling
-  };
+  enum class State { kIdle, kReady, kErasing, kWriting, kVerifying, kFinished, kSilent, kBabbling };
 
   void Restart();
   void TakeLine(const std::string& line, TimePoint now);
@@ -69,7 +66,7 @@ class Loader {
 
   State state_ = State::kIdle;
   std::string output_;
-  std::string line_;  // the line being received, cut just past the loader's buffer
+  std::string line_;                   // the line being received, cut just past the loader's buffer
   std::deque<std::string> heldLines_;  // lines that came while erasing
   std::optional<TimePoint> timer_;
 

@@ -32,8 +32,8 @@ void Wire::Queue(std::deque<Crossing>& queue, TimePoint& lineFree, std::string_v
 }
 
 void Wire::FromHost(const std::uint8_t* bytes, std::size_t count, TimePoint now) {
-  Queue(fromHost_, fromHostFree_,
-        std::string_view(reinterpret_cast<const char*>(bytes), count), now);
+  Queue(fromHost_, fromHostFree_, std::string_view(reinterpret_cast<const char*>(bytes), count),
+        now);
 }
 
 std::vector<Wire::Crossing> Wire::ArrivedFromHost(TimePoint now) {

@@ -73,8 +73,8 @@ class Wire {
 
   Nanoseconds byteTime_;
   AdapterLatency adapter_;
-  std::size_t held_ = 0;       // bytes in the bridge's open packet
-  TimePoint heldUntil_{};      // when its timer runs out
+  std::size_t held_ = 0;   // bytes in the bridge's open packet
+  TimePoint heldUntil_{};  // when its timer runs out
   std::deque<Crossing> fromHost_;
   std::deque<Crossing> toHost_;
   TimePoint fromHostFree_{};

@@ -8,7 +8,9 @@ void DDX_Text(CDataExchange* pDX, int id, std::u16string& value) {
   }
 }
 
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control) { pDX->m_pDlgWnd->BindControl(id, control); }
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+  pDX->m_pDlgWnd->BindControl(id, control);
+}
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
   const HWND list = pDX->m_pDlgWnd->GetDlgItem(id);
@@ -18,6 +20,7 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
     return;
   }
   const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-  const WPARAM entry = index >= 0 && index < count ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1);
+  const WPARAM entry =
+      index >= 0 && index < count ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1);
   SendMessageW(list, CB_SETCURSEL, entry, 0);
 }

@@ -8,7 +8,8 @@
 
 class CDataExchange {
  public:
-  CDataExchange(CWnd& window, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(&window) {}
+  CDataExchange(CWnd& window, bool saveAndValidate)
+      : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(&window) {}
 
   const bool m_bSaveAndValidate;  // true: controls to members
   CWnd* const m_pDlgWnd;

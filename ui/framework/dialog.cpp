@@ -57,7 +57,9 @@ namespace {
 // Keeps the dialog on the application's list of running modal dialogs.
 class ModalScope {
  public:
-  ModalScope(std::vector<CDialog*>& dialogs, CDialog& dialog) : m_dialogs(dialogs) { m_dialogs.push_back(&dialog); }
+  ModalScope(std::vector<CDialog*>& dialogs, CDialog& dialog) : m_dialogs(dialogs) {
+    m_dialogs.push_back(&dialog);
+  }
   ~ModalScope() { m_dialogs.pop_back(); }
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
@@ -74,7 +76,8 @@ INT_PTR CDialog::DoModal() {
   const HWND owner = ModalOwner();
   ModalScope modal(app->m_modalDialogs, *this);
   WindowCreationHook hook(*app, *this);
-  return DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_templateId), owner, &CDialog::DialogProc, 0);
+  return DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_templateId), owner,
+                         &CDialog::DialogProc, 0);
 }
 
 HWND CDialog::ModalOwner() const {
@@ -100,27 +103,20 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
-    case WM_INITDIALOG:
-      result = OnInitDialog();
-      return true;
+    case WM_INITDIALOG: result = OnInitDialog(); return true;
     case WM_COMMAND:
       switch (CommandId(wParam, lParam)) {
-        case IDOK:
-          OnOK();
-          return true;
-        case IDCANCEL:
-          OnCancel();
-          return true;
-        default:
-          break;
+        case IDOK: OnOK(); return true;
+        case IDCANCEL: OnCancel(); return true;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return CWnd::OnMessage(message, wParam, lParam, result);
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+INT_PTR CALLBACK CDialog::DialogProc(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/,
+                                     LPARAM /*lParam*/) {
   return FALSE;
 }

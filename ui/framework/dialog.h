@@ -7,7 +7,8 @@
 class CDialog : public CWnd {
  public:
   // With no parent the application's main window owns the dialog.
-  explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr)
+      : m_templateId(templateId), m_parent(parent) {}
 
   // Disables the owner, runs until EndDialog and returns its result; -1 when
   // the dialog could not be created.

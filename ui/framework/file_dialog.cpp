@@ -19,13 +19,12 @@ std::vector<FileFilter> ParseFileFilter(const std::u16string& filter) {
   return filters;
 }
 
-CFileDialog::CFileDialog(BOOL /*openFileDialog*/, const char16_t* defaultExtension, const char16_t* fileName,
-                         DWORD flags, const char16_t* filter, CWnd* parent)
-    : m_request{nullptr,
-                ParseFileFilter(filter != nullptr ? filter : u""),
+CFileDialog::CFileDialog(BOOL /*openFileDialog*/, const char16_t* defaultExtension,
+                         const char16_t* fileName, DWORD flags, const char16_t* filter,
+                         CWnd* parent)
+    : m_request{nullptr, ParseFileFilter(filter != nullptr ? filter : u""),
                 defaultExtension != nullptr ? defaultExtension : u"",
-                fileName != nullptr ? fileName : u"",
-                flags},
+                fileName != nullptr ? fileName : u"", flags},
       m_parent(parent) {}
 
 INT_PTR CFileDialog::DoModal() {

@@ -16,8 +16,8 @@ class CFileDialog {
  public:
   // Open mode only. Null texts mean none. With no parent the application's
   // main window owns the dialog.
-  CFileDialog(BOOL openFileDialog, const char16_t* defaultExtension, const char16_t* fileName, DWORD flags,
-              const char16_t* filter, CWnd* parent = nullptr);
+  CFileDialog(BOOL openFileDialog, const char16_t* defaultExtension, const char16_t* fileName,
+              DWORD flags, const char16_t* filter, CWnd* parent = nullptr);
 
   // IDOK when a file was confirmed, IDCANCEL otherwise.
   INT_PTR DoModal();

@@ -32,7 +32,8 @@ class ComRef {
 // COM for this thread while the dialog is up, unless someone else set it up.
 class ComApartment {
  public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ComApartment()
+      : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
   ~ComApartment() {
     if (SUCCEEDED(result_)) CoUninitialize();
   }
@@ -62,8 +63,8 @@ VistaOutcome ShowVistaDialog(const OpenFileRequest& request, std::u16string& pat
   ComApartment apartment;
   if (!apartment.Usable()) return VistaOutcome::kUnavailable;
   ComRef<IFileOpenDialog> dialog;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              dialog.OutVoid()))) {
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IFileOpenDialog, dialog.OutVoid()))) {
     return VistaOutcome::kUnavailable;
   }
 
@@ -73,9 +74,11 @@ VistaOutcome ShowVistaDialog(const OpenFileRequest& request, std::u16string& pat
     texts.push_back(ToWide(filter.pattern));
   }
   std::vector<COMDLG_FILTERSPEC> specs;
-  for (std::size_t i = 0; i + 1 < texts.size(); i += 2) specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
+    specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
   if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
-  if (!request.defaultExtension.empty()) dialog->SetDefaultExtension(ToWide(request.defaultExtension).c_str());
+  if (!request.defaultExtension.empty())
+    dialog->SetDefaultExtension(ToWide(request.defaultExtension).c_str());
   if (!request.fileName.empty()) dialog->SetFileName(ToWide(request.fileName).c_str());
 
   FILEOPENDIALOGOPTIONS options = 0;

@@ -7,7 +7,8 @@
 
 class CPaintDC {
  public:
-  explicit CPaintDC(CWnd& window) : m_window(window.m_hWnd), m_hDC(BeginPaint(m_window, &m_paint)) {}
+  explicit CPaintDC(CWnd& window)
+      : m_window(window.m_hWnd), m_hDC(BeginPaint(m_window, &m_paint)) {}
   ~CPaintDC() { EndPaint(m_window, &m_paint); }
   CPaintDC(const CPaintDC&) = delete;
   CPaintDC& operator=(const CPaintDC&) = delete;

@@ -31,7 +31,9 @@ class CTime {
   // From the application's desktop, so tests can set the clock.
   static CTime GetCurrentTime();
   std::int64_t GetTime() const { return m_seconds; }
-  CTimeSpan operator-(const CTime& earlier) const { return CTimeSpan(m_seconds - earlier.m_seconds); }
+  CTimeSpan operator-(const CTime& earlier) const {
+    return CTimeSpan(m_seconds - earlier.m_seconds);
+  }
 
  private:
   std::int64_t m_seconds;

@@ -46,10 +46,13 @@ int CWinApp::Run() {
 
 int CWinApp::ExitInstance() { return 0; }
 
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id)); }
+HICON CWinApp::LoadIcon(UINT id) const {
+  return ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id));
+}
 
 HWND CWinApp::ActiveWindow() const {
-  if (!m_modalDialogs.empty() && m_modalDialogs.back()->m_hWnd != nullptr) return m_modalDialogs.back()->m_hWnd;
+  if (!m_modalDialogs.empty() && m_modalDialogs.back()->m_hWnd != nullptr)
+    return m_modalDialogs.back()->m_hWnd;
   return m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
 }
 
@@ -67,7 +70,8 @@ const std::u16string& AfxGetAppName() {
 std::u16string AfxLoadString(UINT id) {
   // Strings are at most 4096 characters long in a string table.
   std::wstring text(4097, L'\0');
-  const int length = LoadStringW(AfxGetInstanceHandle(), id, text.data(), static_cast<int>(text.size()));
+  const int length =
+      LoadStringW(AfxGetInstanceHandle(), id, text.data(), static_cast<int>(text.size()));
   return FromWide(text.c_str(), length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 

@@ -38,7 +38,9 @@ class CWinApp {
 
   DesktopServices& Desktop() const { return *m_desktop; }
   // Tests put their own desktop here; null restores the system's.
-  void SetDesktop(DesktopServices* desktop) { m_desktop = desktop != nullptr ? desktop : &SystemDesktop(); }
+  void SetDesktop(DesktopServices* desktop) {
+    m_desktop = desktop != nullptr ? desktop : &SystemDesktop();
+  }
 
   // The window in front: the innermost modal dialog running, else the main window.
   HWND ActiveWindow() const;
@@ -50,7 +52,7 @@ class CWinApp {
   std::u16string m_appTitle;
   std::u16string m_registryKey;
   DesktopServices* m_desktop = &SystemDesktop();
-  std::vector<CDialog*> m_modalDialogs;       // innermost last
+  std::vector<CDialog*> m_modalDialogs;                // innermost last
   class WindowCreationHook* m_creationHook = nullptr;  // set while a dialog is being created
 };
 

@@ -3,7 +3,8 @@
 
 #include "win_app.h"
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int /*show*/) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return 1;
   if (!app->InitInstance()) return app->ExitInstance();

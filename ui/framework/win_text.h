@@ -15,7 +15,10 @@ inline std::u16string FromWide(const wchar_t* text, std::size_t length) {
 }
 
 inline std::u16string FromWide(const wchar_t* text) {
-  return text == nullptr ? std::u16string() : FromWide(text, std::wstring::traits_type::length(text));
+  return text == nullptr ? std::u16string()
+                         : FromWide(text, std::wstring::traits_type::length(text));
 }
 
-inline std::u16string FromWide(const std::wstring& text) { return FromWide(text.data(), text.size()); }
+inline std::u16string FromWide(const std::wstring& text) {
+  return FromWide(text.data(), text.size());
+}

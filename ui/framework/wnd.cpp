@@ -27,19 +27,21 @@ bool CWnd::OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRE
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_superProc != nullptr) return ::CallWindowProcW(m_superProc, m_hWnd, message, wParam, lParam);
+  if (m_superProc != nullptr)
+    return ::CallWindowProcW(m_superProc, m_hWnd, message, wParam, lParam);
   return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 void CWnd::SubclassWindow(HWND window) {
   m_hWnd = window;
   ::SetPropW(window, kObjectProperty, this);
-  m_superProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::RoutedWindowProc)));
+  m_superProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::RoutedWindowProc)));
 }
 
 void CWnd::Unroute() {
-  if (m_superProc != nullptr) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superProc));
+  if (m_superProc != nullptr)
+    ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superProc));
   ::RemovePropW(m_hWnd, kObjectProperty);
   m_superProc = nullptr;
   m_hWnd = nullptr;
@@ -148,6 +150,7 @@ int CWnd::MessageBox(const std::u16string& text, const std::u16string& caption, 
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const std::u16string& text) {
-  if ((flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) != 0) return ::AppendMenuW(m_hMenu, flags, id, nullptr);
+  if ((flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) != 0)
+    return ::AppendMenuW(m_hMenu, flags, id, nullptr);
   return ::AppendMenuW(m_hMenu, flags, id, ToWide(text).c_str());
 }

@@ -126,13 +126,14 @@ bool HoldsLineWith(const std::string& text, const std::string& token) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool MimicsEntries(const Bytes& bytes) {
-  static const char* const kEntries[] = {"****[", "[PORT LOST]", "[CANCELLED]", "[INTERVAL OVER]",
-                                          "[AT !!RESET SEND ERROR]", "[WAIT", "[SEND_", "[RCV",
-                                          "[END MOTDATA SEND]"};
+  static const char* const kEntries[] = {
+      "****[", "[PORT LOST]", "[CANCELLED]", "[INTERVAL OVER]",   "[AT !!RESET SEND ERROR]",
+      "[WAIT", "[SEND_",      "[RCV",        "[END MOTDATA SEND]"};
   for (const char* entry : kEntries) {
     if (bytes.find(entry) != Bytes::npos) return true;
   }

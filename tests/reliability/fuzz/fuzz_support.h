@@ -12,8 +12,8 @@
 // Stops the run as a crash, with a reason libFuzzer prints. The scripted
 // port's breaches end here too.
 [[noreturn]] void FuzzFailure(const char* what);
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)                  \
+  do {                                         \
     if (!(condition)) FuzzFailure(#condition); \
   } while (false)
 

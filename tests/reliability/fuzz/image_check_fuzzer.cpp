@@ -34,7 +34,8 @@ LineVerdict Judge(std::string line, bool first) {
   std::size_t begin = 0;
   for (;;) {
     const std::size_t end = line.find('\r', begin);
-    std::string piece = line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    std::string piece =
+        line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
     if (!piece.empty() || begin == 0) {
       const std::size_t kept = piece.find_last_not_of(" \t");
       if (kept + 1 != piece.size()) verdict.faulty = true;  // blanks after the record

@@ -17,8 +17,8 @@
 namespace {
 
 const char* const kPayloads[] = {
-    "at\r",                                          // the attention handshake
-    "!!download2cf\r",                               // 14 bytes: pauses first
+    "at\r",             // the attention handshake
+    "!!download2cf\r",  // 14 bytes: pauses first
     "!!reset\r",
     "S1130000285F245F2212226A000424290008237C2A\r",  // a data record: no pause
     "S9030000FC\r",                                  // the short termination record
@@ -52,13 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Bytes text = payload;  // as the engine reads it: up to a zero byte
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.c_str());
-  const TransferResult result = context.SendCommand(bytes, static_cast<std::uint32_t>(payload.size()));
+  const TransferResult result =
+      context.SendCommand(bytes, static_cast<std::uint32_t>(payload.size()));
   const std::string log = CloseAndReadLog();
   const Bytes& taken = port.taken;
   const bool attention = std::strcmp(text.c_str(), "at\r") == 0;
 
   FUZZ_CHECK(port.largestRead <= kReadPieceMax);
-  FUZZ_CHECK(context.linesAcked <= static_cast<std::int32_t>(std::count(taken.begin(), taken.end(), '.')));
+  FUZZ_CHECK(context.linesAcked <=
+             static_cast<std::int32_t>(std::count(taken.begin(), taken.end(), '.')));
   FUZZ_CHECK(log.rfind("****[SEND_DATA]****\r\n", 0) == 0);
   if (result == TR_PORT_LOST) FUZZ_CHECK(port.unplugSeen);
   if (result == TR_CANCELLED) FUZZ_CHECK(played.cancels);
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                result == TR_CANCELLED);
     FUZZ_CHECK(context.linesAcked == 0);
     if (result == TR_SUCCESS) FUZZ_CHECK(taken.find("OK\r\n") != Bytes::npos);
-    if (result == TR_TIMEOUT && !MimicsEntries(taken)) FUZZ_CHECK(EndsWith(log, "[INTERVAL OVER]\r\n"));
+    if (result == TR_TIMEOUT && !MimicsEntries(taken))
+      FUZZ_CHECK(EndsWith(log, "[INTERVAL OVER]\r\n"));
     return 0;
   }
 

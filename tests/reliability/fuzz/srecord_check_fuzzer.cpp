@@ -13,8 +13,13 @@ namespace {
 
 std::size_t AddressBytes(char type) {
   switch (type) {
-    case '0': case '1': case '5': case '9': return 2;
-    case '2': case '6': case '8': return 3;
+    case '0':
+    case '1':
+    case '5':
+    case '9': return 2;
+    case '2':
+    case '6':
+    case '8': return 3;
     default: return 4;
   }
 }
@@ -52,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!DescribeFault(check, line).empty());
 
   FUZZ_CHECK((check.fault == RecordFault::kEmpty) == line.empty());
-  if (!line.empty()) FUZZ_CHECK((check.fault == RecordFault::kTooLong) == (line.size() > kLoaderLineMax));
+  if (!line.empty())
+    FUZZ_CHECK((check.fault == RecordFault::kTooLong) == (line.size() > kLoaderLineMax));
   if (check.fault == RecordFault::kNotHex) {
     FUZZ_CHECK(check.column >= 2 && check.column < line.size());
     FUZZ_CHECK(!std::isxdigit(static_cast<unsigned char>(line[check.column])));

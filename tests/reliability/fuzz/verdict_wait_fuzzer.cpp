@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bound: never more one-second pauses than that (and one more before the
   // reset).
   const auto& pauses = clock.Pauses();
-  const auto cyclePauses = std::count(pauses.begin() + static_cast<std::ptrdiff_t>(verdictPausesFrom),
-                                      pauses.end(), kCyclePauseMs);
+  const auto cyclePauses = std::count(
+      pauses.begin() + static_cast<std::ptrdiff_t>(verdictPausesFrom), pauses.end(), kCyclePauseMs);
   const auto lineEnds = std::count(taken.begin(), taken.end(), '\n');
   FUZZ_CHECK(cyclePauses <= kCycles * (1 + lineEnds) + 1);
   FUZZ_CHECK(cyclePauses <= kVerdictCyclesMax + 1);
