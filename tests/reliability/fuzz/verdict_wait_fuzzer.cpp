@@ -72,11 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == TR_PORT_LOST) FUZZ_CHECK(port.unplugSeen);
   if (result == TR_CANCELLED) FUZZ_CHECK(played.cancels);
 
-  // Never a success without the verdict, and the reset commands both out.
+  // Never a success without the verdict, and the reset begun: its "at" was
+  // asked of the port (a line pulled at that moment takes no write).
   if (result == TR_SUCCESS || result == TR_RESET_FAILED) {
     FUZZ_CHECK(HoldsLineWith(taken, "DOWNLOAD SUCCESS"));
-    const auto attention = std::find(port.writes.begin(), port.writes.end(), "at\r");
-    FUZZ_CHECK(attention != port.writes.end());
+    const auto& asked = port.writesAsked;
+    FUZZ_CHECK(std::find(asked.begin(), asked.end(), "at\r") != asked.end());
   }
   if (result == TR_SUCCESS) FUZZ_CHECK(port.writes.back() == "!!reset\r");
   if (result == TR_DOWNLOAD_ERROR) FUZZ_CHECK(HoldsLineWith(taken, "DOWNLOAD ERROR"));
