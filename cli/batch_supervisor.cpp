@@ -17,12 +17,10 @@
 #include "commands.h"
 #include "console.h"
 #include "exit_codes.h"
-#include "failure_reasons.h"
 #include "image_check.h"
 #include "progress_lines.h"
 #include "serial_ports.h"
 #include "sha256.h"
-#include "stdio_file.h"
 #include "text.h"
 #include "update_context.h"
 #include "update_processes.h"
@@ -106,17 +104,9 @@ class Supervisor {
 };
 
 bool Supervisor::CheckImage() {
-  CStdioFile image;
-  if (!image.Open(FromUtf8(image_), CStdioFile::OpenMode::kRead)) {
-    std::fprintf(stderr, "lintor-cli: cannot read the image %s: %s\n",
-                 options_.update.image.c_str(), ImageProblemText(image.OpenError()).c_str());
-    return false;
-  }
   // The same reader and rules as each update's own check, once for all.
   ImageCheck check;
-  std::u16string line;
-  while (image.ReadString(line)) check.AddLine(line);
-  check.Finish(image.ReadFailed());
+  if (!CheckImageFile(options_.update.image, check)) return false;
   const bool refused = check.Refusal() != nullptr && !options_.update.sendAsIs;
   for (const ImageProblem& problem : check.Problems()) {
     std::fprintf(stderr, "%s:%d: %s%s\n", options_.update.image.c_str(), problem.lineNumber,

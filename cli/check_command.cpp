@@ -7,19 +7,24 @@
 #include "stdio_file.h"
 #include "text.h"
 
-int RunCheck(const std::string& imagePath) {
+bool CheckImageFile(const std::string& imagePath, ImageCheck& check) {
   CStdioFile image;
   if (!image.Open(AbsoluteImagePath(imagePath), CStdioFile::OpenMode::kRead)) {
     std::fprintf(stderr, "lintor-cli: cannot read the image %s: %s\n", imagePath.c_str(),
                  ImageProblemText(image.OpenError()).c_str());
-    return kExitFilesNotPrepared;
+    return false;
   }
   // The same reader as an update, so line numbers and line ends agree with
   // what would be sent.
-  ImageCheck check;
   std::u16string line;
   while (image.ReadString(line)) check.AddLine(line);
   check.Finish(image.ReadFailed());
+  return true;
+}
+
+int RunCheck(const std::string& imagePath) {
+  ImageCheck check;
+  if (!CheckImageFile(imagePath, check)) return kExitFilesNotPrepared;
 
   for (const ImageProblem& problem : check.Problems()) {
     std::printf("%s:%d: %s%s\n", imagePath.c_str(), problem.lineNumber,

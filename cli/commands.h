@@ -25,6 +25,10 @@ int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId);
 
 // Reports what a loader would reject in the image, without any port.
 int RunCheck(const std::string& imagePath);
+class ImageCheck;
+// Reads the image at `imagePath` through `check`, with the update's own line
+// reader. False, with the reason on stderr, when it cannot be opened.
+bool CheckImageFile(const std::string& imagePath, ImageCheck& check);
 
 // Lists the serial ports; with `namesOnly` just their names and aliases.
 int RunPorts(bool namesOnly);
