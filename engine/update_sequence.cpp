@@ -1,7 +1,6 @@
 #include "update_sequence.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "messages.h"
 #include "protocol.h"
@@ -82,8 +81,8 @@ bool BeginTransfer() {
   return false;
 }
 
-bool TransferHasEnded() {
-  if (!workerThread || !workerThread.HasEnded()) return false;
+bool TransferHasEnded(std::chrono::milliseconds limit) {
+  if (!workerThread || !workerThread.WaitEnded(limit)) return false;
   workerThread.Close();
   updateContext.ClosePort();
   return true;
@@ -91,8 +90,10 @@ bool TransferHasEnded() {
 
 void SuperviseTransfer(std::chrono::milliseconds period, const std::function<void()>& tick) {
   auto next = std::chrono::steady_clock::now() + period;
-  while (!TransferHasEnded()) {
-    std::this_thread::sleep_until(next);
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+    if (TransferHasEnded(std::max(left, std::chrono::milliseconds::zero()))) return;
     // A loop that fell behind (the machine slept) starts its ticks afresh.
     next = std::max(next + period, std::chrono::steady_clock::now());
     if (tick) tick();

@@ -36,12 +36,13 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
 // made: the caller then ends the update with AbandonTransfer.
 bool BeginTransfer();
 
-// Polls the worker without waiting. Once it has ended: releases its handle and
-// closes the port, and returns true; transferResult is then final.
-bool TransferHasEnded();
+// Polls the worker, or waits up to `limit` for it. Once it has ended: releases
+// its handle and closes the port, and returns true; transferResult is then final.
+bool TransferHasEnded(std::chrono::milliseconds limit = std::chrono::milliseconds::zero());
 
 // Waits on the calling thread until the worker has ended, running `tick`
-// every `period` meanwhile; TransferHasEnded has then closed the port.
+// every `period` meanwhile; TransferHasEnded has then closed the port. The
+// end is seen as it happens, not at the next tick.
 void SuperviseTransfer(std::chrono::milliseconds period, const std::function<void()>& tick);
 
 // Ends a ready update whose worker could not be started: closes the port,

@@ -1,4 +1,5 @@
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -6,7 +7,9 @@
 #include "worker_thread.h"
 
 struct WorkerThread::Impl {
-  std::atomic<bool> ended{false};
+  std::mutex mutex;
+  std::condition_variable endedChanged;
+  bool ended = false;  // guarded by mutex, which also publishes the transfer's result
   std::thread thread;
 };
 
@@ -16,10 +19,13 @@ WorkerThread::~WorkerThread() = default;
 bool WorkerThread::Start() {
   auto impl = std::make_unique<Impl>();
   try {
-    impl->thread = std::thread([ended = &impl->ended] {
+    impl->thread = std::thread([impl = impl.get()] {
       TransferThreadProc(nullptr);
-      // Releases the result stored by the transfer to whoever sees the end.
-      ended->store(true, std::memory_order_release);
+      {
+        const std::lock_guard<std::mutex> lock(impl->mutex);
+        impl->ended = true;
+      }
+      impl->endedChanged.notify_all();
     });
   } catch (const std::system_error&) {
     return false;
@@ -28,8 +34,10 @@ bool WorkerThread::Start() {
   return true;
 }
 
-bool WorkerThread::HasEnded() const {
-  return impl_ != nullptr && impl_->ended.load(std::memory_order_acquire);
+bool WorkerThread::WaitEnded(std::chrono::milliseconds limit) const {
+  if (impl_ == nullptr) return false;
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  return impl_->endedChanged.wait_for(lock, limit, [this] { return impl_->ended; });
 }
 
 void WorkerThread::Close() {

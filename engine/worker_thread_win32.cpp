@@ -26,8 +26,9 @@ bool WorkerThread::Start() {
   return true;
 }
 
-bool WorkerThread::HasEnded() const {
-  return impl_ != nullptr && WaitForSingleObject(impl_->handle, 0) == WAIT_OBJECT_0;
+bool WorkerThread::WaitEnded(std::chrono::milliseconds limit) const {
+  return impl_ != nullptr &&
+         WaitForSingleObject(impl_->handle, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
 }
 
 void WorkerThread::Close() {

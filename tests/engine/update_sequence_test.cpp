@@ -132,6 +132,20 @@ TEST_F(UpdateSequenceTest, SuccessShowsTheResultThenDeletesTheLog) {
   EXPECT_FALSE(LogExists());
 }
 
+TEST_F(UpdateSequenceTest, SupervisionSeesTheEndAsItHappensNotAtTheNextTick) {
+  ASSERT_EQ(Start(), StartOutcome::kReady);
+  ASSERT_TRUE(BeginTransfer());
+  int ticks = 0;
+  // A supervisor that looked for the end only at its ticks would hold this
+  // test for an hour.
+  SuperviseTransfer(std::chrono::hours(1), [&] { ++ticks; });
+  EXPECT_EQ(ticks, 0);
+  EXPECT_FALSE(static_cast<bool>(workerThread));
+  EXPECT_FALSE(port->isOpen);
+  EXPECT_EQ(transferResult.load(), TR_SUCCESS);
+  FinishTransfer(nullptr);
+}
+
 TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
   LoaderSettings settings;
   settings.verdict = VerdictMode::kDownloadError;
