@@ -63,11 +63,12 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
   const auto count = static_cast<std::uint32_t>(buffer.size() - 2);
   for (std::int32_t sends = kSendsPerLine; sends > 0;) {
     if (sends < kSendsPerLine) {
+      const std::int32_t send = kSendsPerLine - sends + 1;
       if (context.progress.Phase() != UpdatePhase::kResending) {
-        context.EnterPhase(UpdatePhase::kResending);
-        context.progress.SetLine(sent);
+        context.EnterPhase(UpdatePhase::kResending, send, sent);
+      } else {
+        context.progress.SetStep(send);
       }
-      context.progress.SetStep(kSendsPerLine - sends + 1);
     }
     const ExchangeOutcome outcome = Exchange(context, buffer.data(), count);
     if (EndsStreaming(outcome.result)) return outcome.result;
@@ -138,7 +139,7 @@ TransferResult AwaitVerdict(UpdateContext& context) {
     return true;
   };
 
-  context.EnterPhase(UpdatePhase::kVerdict);
+  context.EnterPhase(UpdatePhase::kVerdict, 1);
   for (;;) {
     ++cycles;
     ++allCycles;

@@ -76,7 +76,9 @@ class UpdateContext {
   // Every protocol pause. False when the operator asked to stop meanwhile.
   bool Pause(std::uint32_t milliseconds);
   // Enters a phase of the update, for the displays.
-  void EnterPhase(UpdatePhase phase) { progress.Enter(phase, clock->NowMicros()); }
+  void EnterPhase(UpdatePhase phase, std::int32_t step = 0, std::int32_t line = 0) {
+    progress.Enter(phase, clock->NowMicros(), step, line);
+  }
   bool CancelRequested() const { return cancelRequested.load(std::memory_order_relaxed); }
 
   std::unique_ptr<SerialPort> portHandle;  // the system port unless a test put another

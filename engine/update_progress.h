@@ -1,6 +1,8 @@
 // What an update is doing at this moment, for a progress display: written
 // by whichever thread runs the exchange, read by the one that supervises it.
 // Relaxed whole words, as linesSent: a stale read only delays the display.
+// The phase is the exception: it is published last, so a reader that sees a
+// new phase also sees the step and line it was entered with.
 #pragma once
 
 #include <atomic>
@@ -27,17 +29,18 @@ inline constexpr std::int32_t kErasingSilenceShownMs = 200'000;
 
 class UpdateProgress {
  public:
-  // A new phase from `nowMicros` on (the engine's clock); step and line 0.
-  void Enter(UpdatePhase phase, std::uint64_t nowMicros) {
-    step_.store(0, std::memory_order_relaxed);
-    line_.store(0, std::memory_order_relaxed);
+  // A new phase from `nowMicros` on (the engine's clock), at its first step
+  // and line: 0 where the phase counts none.
+  void Enter(UpdatePhase phase, std::uint64_t nowMicros, std::int32_t step, std::int32_t line) {
+    step_.store(step, std::memory_order_relaxed);
+    line_.store(line, std::memory_order_relaxed);
     since_.store(nowMicros, std::memory_order_relaxed);
-    phase_.store(phase, std::memory_order_relaxed);
+    phase_.store(phase, std::memory_order_release);
   }
   void SetStep(std::int32_t step) { step_.store(step, std::memory_order_relaxed); }
   void SetLine(std::int32_t line) { line_.store(line, std::memory_order_relaxed); }
 
-  UpdatePhase Phase() const { return phase_.load(std::memory_order_relaxed); }
+  UpdatePhase Phase() const { return phase_.load(std::memory_order_acquire); }
   std::int32_t Step() const { return step_.load(std::memory_order_relaxed); }
   std::int32_t Line() const { return line_.load(std::memory_order_relaxed); }
   std::uint64_t SinceMicros() const { return since_.load(std::memory_order_relaxed); }

@@ -61,8 +61,12 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
     return chosen ? StartOutcome::kPortNotOpened : StartOutcome::kPortNotChosen;
   }
   for (const DeviceCommand& command : {kAttentionCommand, kDownloadModeCommand}) {
-    context.EnterPhase(command.text == kAttentionText ? UpdatePhase::kAttention
-                                                      : UpdatePhase::kDownloadMode);
+    // "at" is shown from its first poll on: a display never reads "poll 0".
+    if (command.text == kAttentionText) {
+      context.EnterPhase(UpdatePhase::kAttention, 1);
+    } else {
+      context.EnterPhase(UpdatePhase::kDownloadMode);
+    }
     if (IsRefusal(context.SendCommand(command.Bytes(), command.count))) {
       context.EnterPhase(UpdatePhase::kEnded);
       context.imageFile.Close();

@@ -178,7 +178,7 @@ TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
            std::to_string(line);
   };
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      as(UpdatePhase::kAttention),        // "at", before its first poll
+                      as(UpdatePhase::kAttention, 1),     // "at": its first poll
                       as(UpdatePhase::kDownloadMode),     // "!!download2cf"
                       as(UpdatePhase::kSending),          // line 1, first send
                       as(UpdatePhase::kResending, 2, 1),  // line 1, second send

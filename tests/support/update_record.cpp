@@ -24,7 +24,7 @@ void ResetUpdateRecord() {
   record.commErrors = 0;
   record.imageCheck.Reset();
   record.refuseBadImage = true;
-  record.progress.Enter(UpdatePhase::kIdle, 0);
+  record.progress.Enter(UpdatePhase::kIdle, 0, 0, 0);
   record.clock = &SystemClock();
   record.cancelRequested = false;
   transferResult = TR_TIMEOUT;
