@@ -13,17 +13,9 @@
 
 #include "serial_ports.h"
 #include "text.h"
+#include "wide_text.h"
 
 namespace {
-
-std::string Narrow(const wchar_t* text) {
-  return ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
-}
-
-std::wstring Wide(const std::string& text) {
-  const std::u16string wide = FromUtf8(text);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 class RegistryKey {
  public:

@@ -29,6 +29,7 @@
 #include "serial_ports.h"
 #include "text.h"
 #include "update_processes.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   gStops.fetch_add(1);
   return TRUE;
-}
-
-std::wstring Wide(const std::string& text) {
-  const std::u16string wide = FromUtf8(text);
-  return std::wstring(wide.begin(), wide.end());
 }
 
 // The event an update waits on for its supervisor's stops.
