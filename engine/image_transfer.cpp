@@ -88,6 +88,7 @@ TransferResult StreamImage(UpdateContext& context) {
   context.EnterPhase(UpdatePhase::kSending);
   context.Log(kImageSendEntry);
   context.linesSent.store(0, std::memory_order_relaxed);
+  context.answerDelays.Clear();
   std::vector<std::uint8_t> sendBuffer;
   std::int32_t sent = 0;
   SilentSends silent;
