@@ -143,8 +143,12 @@ std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
     if (run.snapshot.phase == UpdatePhase::kIdle) return port + "starting";
     return port + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), withBar);
   }
-  return port + (run.Succeeded() ? "done     " : "FAILED   ") + MinutesSeconds(run.Duration()) +
-         "  " + run.resultText;
+  std::string row = port + (run.Succeeded() ? "done     " : "FAILED   ") +
+                    MinutesSeconds(run.Duration()) + "  " + run.resultText;
+  if (run.answers && run.answers->Late()) {
+    row += "  (answers " + TenthsOfMs(run.answers->medianMicros) + " ms late)";
+  }
+  return row;
 }
 
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
@@ -168,6 +172,19 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
   lines.push_back(std::to_string(succeeded) + " succeeded, " + std::to_string(failed) +
                   " failed, of " + std::to_string(runs.size()) +
                   (runs.size() == 1 ? " update" : " updates"));
+  // The slowest device speaks for the rest: the cause is the same on each.
+  const DeviceRun* latest = nullptr;
+  std::size_t late = 0;
+  for (const DeviceRun& run : runs) {
+    if (!run.answers || !run.answers->Late()) continue;
+    ++late;
+    if (latest == nullptr || run.answers->totalMicros > latest->answers->totalMicros) latest = &run;
+  }
+  if (latest != nullptr) {
+    lines.push_back("late answers on " + std::to_string(late) + " of " +
+                    std::to_string(runs.size()) + (runs.size() == 1 ? " update" : " updates") +
+                    "; the slowest, " + latest->port + ": " + *LateAnswerNote(*latest->answers));
+  }
   return lines;
 }
 
@@ -226,6 +243,19 @@ std::string IsoUtc(std::chrono::system_clock::time_point time) {
   return text;
 }
 
+namespace {
+
+// The median and 95th percentile in milliseconds; null where no image line
+// was acknowledged.
+std::string AnswerDelayJson(const std::optional<AnswerDelayFigures>& answers) {
+  if (!answers || answers->lines == 0) return "null";
+  return "{\"median\": " + TenthsOfMs(answers->medianMicros) +
+         ", \"p95\": " + TenthsOfMs(answers->p95Micros) +
+         ", \"lines\": " + std::to_string(answers->lines) + "}";
+}
+
+}  // namespace
+
 std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
                        const std::string& imageSha256) {
   auto orNull = [](const std::optional<std::string>& text) {
@@ -238,7 +268,8 @@ std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
          ", \"started\": " + JsonString(IsoUtc(run.started)) +
          ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
          ", \"result_code\": " + std::to_string(run.status) +
-         ", \"result\": " + JsonString(run.resultText) + ", \"log\": " + orNull(run.keptLog) + "}";
+         ", \"result\": " + JsonString(run.resultText) + ", \"log\": " + orNull(run.keptLog) +
+         ", \"answer_delay_ms\": " + AnswerDelayJson(run.answers) + "}";
 }
 
 RowScreen::RowScreen(std::FILE* out) : out_(out) {}

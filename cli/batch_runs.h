@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "late_answers.h"
 #include "progress_display.h"
 #include "terminal_width.h"
 
@@ -26,7 +27,8 @@ struct DeviceRun {
   int status = -1;              // the update's exit status
   std::string resultText;
   std::optional<std::string> keptLog;
-  std::vector<std::string> errors;  // the reasons it sent
+  std::vector<std::string> errors;            // the reasons it sent
+  std::optional<AnswerDelayFigures> answers;  // how late its answers came, once told
 
   bool Succeeded() const { return finished && status == 0; }
   Milliseconds Duration() const;
@@ -46,7 +48,7 @@ bool MatchesPortPattern(const std::string& name, const std::string& pattern, boo
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);
 
 // The table printed at the end: port, result, time, what became of the log;
-// then the counts.
+// then the counts, and what late answers cost and what to change.
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 
 // The exit status of a batch or a station: 0 when every update succeeded,

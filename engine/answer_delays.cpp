@@ -19,9 +19,8 @@ void AnswerDelays::Add(std::uint64_t micros) {
 std::uint64_t AnswerDelays::PercentileMicros(std::uint32_t percent) const {
   if (count_ == 0) return 0;
   // The smallest delay that at least `percent` of the lines did not exceed.
-  const std::uint64_t wanted =
-      std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(count_) * percent + kPercent - 1) /
-                                     kPercent);
+  const std::uint64_t wanted = std::max<std::uint64_t>(
+      1, (static_cast<std::uint64_t>(count_) * percent + kPercent - 1) / kPercent);
   std::uint64_t seen = 0;
   for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
     seen += buckets_[bucket];

@@ -42,6 +42,9 @@ CANCELLED = "MOTデータ送信エラー 中断されました"
 NO_IMAGE = "MOTファイルが選択されていません"
 PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
+LATE_ANSWERS = "the device's answers came late"
+# What a plain file given as the port holds, before and after.
+PORT_FILE_TEXT = "not a port\n"
 # Result lines without a text of the Windows program's.
 LOG_NOT_CREATED = "Cannot create the transfer log."
 
@@ -122,6 +125,7 @@ class Case:
     stdout_has: List[str] = dataclasses.field(default_factory=list)
     stderr_has: List[str] = dataclasses.field(default_factory=list)
     stdout_lacks: List[str] = dataclasses.field(default_factory=list)
+    stderr_lacks: List[str] = dataclasses.field(default_factory=list)
     # The port given: the device's line, a "file", or one "held" by this
     # test (opened and locked as another program would).
     port: str = "device"
@@ -132,7 +136,8 @@ class Case:
     unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
     log_at: str = LOG_NAME              # where the log is, in the row's folder
     # lintor-cli.exe under Wine, in a prefix of the row's own with these
-    # ports in the system's list (COM name: what its dosdevices link points at).
+    # ports in the system's list (COM name: what its dosdevices link points at;
+    # "file": a plain file of the row's own).
     wine_ports: Optional[Dict[str, str]] = None
     slow: bool = False
     long: bool = False                  # waits out a bound of a minute or so
@@ -141,7 +146,16 @@ class Case:
 
 CASES = [
     # Whole updates.
-    Case("success", 0, SUCCESS, log="deleted", image_complete=True),
+    Case("success", 0, SUCCESS, log="deleted", image_complete=True,
+         stderr_lacks=[LATE_ANSWERS]),
+    # Behind a USB-serial bridge at its default latency timer the answers
+    # come late: the update says so, what it cost and what to change.
+    Case("late_answers", 0, SUCCESS, log="deleted", image_complete=True,
+         devsim=["--adapter-latency-ms", "16"],
+         stderr_has=[re.compile("lintor-cli: note: " + LATE_ANSWERS + r": \d+\.\d ms after each "
+                                r"line \(median; 95th percentile \d+\.\d ms\), \d+\.\d s of "
+                                r"this update"),
+                     "latency_timer", "low latency"]),
     Case("dropped_ack", 0, SUCCESS, devsim=["--drop-ack", "3"], log="deleted",
          image_complete=True),
     Case("doubled_ack", 0, SUCCESS, devsim=["--double-ack", "3"], log="deleted",
@@ -265,6 +279,9 @@ CASES = [
     Case("ports_wine", 0, command="ports", devsim=None, log="absent",
          wine_ports={"COM7": "/dev/null", "COM12": "/dev/null"},
          stdout_has=[re.compile(r"^COM1  .*\nCOM7  .*Serial7\nCOM12 .*Serial12\n$")]),
+    # A plain file behind a COM name: refused before a byte is written.
+    Case("port_is_a_file_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
+         wine_ports={"COM5": "file"}, stderr_has=["cannot open COM5: not a serial port"]),
     Case("port_missing_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
          wine_ports={"COM7": "/dev/null"},
          stderr_has=["cannot open COM5: no such port", "the serial ports here",
@@ -275,7 +292,7 @@ CASES = [
                      "driver cdc_acm  [in use by minicom (PID 4242)]\n",
                      "  {root}/dev/serial/by-id/usb-Arduino_7553-if00\n",
                      "{root}/dev/ttyUSB0  FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, "
-                     "driver ftdi_sio\n"],
+                     "driver ftdi_sio, latency timer 16 ms (slow: set 1 ms)\n"],
          stdout_lacks=["ttyS1", "tty0"]),
     Case("port_names", 0, command="ports --names", devsim=None, log="absent", fake_system=True,
          stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
@@ -342,7 +359,8 @@ class Skipped(Exception):
 
 
 def make_system(root: str) -> None:
-    """A system tree as lintor-cli ports reads it: an FTDI adapter, a CDC
+    """A system tree as lintor-cli ports reads it: an FTDI adapter at its
+    default latency timer, a CDC
     modem that minicom holds, an 8250 slot without a UART, a virtual
     terminal."""
     sys_ = os.path.join(root, "sys")
@@ -384,7 +402,8 @@ def make_system(root: str) -> None:
     device(usb + "/1-2", {"idVendor": "0403", "idProduct": "6001", "manufacturer": "FTDI",
                           "product": "FT232R USB UART", "serial": "A50285BI"})
     device(usb + "/1-2/1-2:1.0", {}, "usb", "ftdi_sio")
-    tty("ttyUSB0", device(usb + "/1-2/1-2:1.0/ttyUSB0", {}, "usb-serial", "ftdi_sio"), True)
+    tty("ttyUSB0", device(usb + "/1-2/1-2:1.0/ttyUSB0", {"latency_timer": "16"}, "usb-serial",
+                          "ftdi_sio"), True)
     by_id("usb-FTDI_A50285BI-if00-port0", "ttyUSB0")
     device(usb + "/1-3", {"idVendor": "2341", "idProduct": "0043",
                           "manufacturer": "Arduino (www.arduino.cc)", "serial": "7553"})
@@ -431,6 +450,10 @@ def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
     subprocess.run([WINE, "regedit", reg], env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     for name, target in ports.items():
+        if target == "file":
+            target = os.path.join(work, "port.txt")
+            with open(target, "w") as f:
+                f.write(PORT_FILE_TEXT)
         link = os.path.join(prefix, "dosdevices", name.lower())
         if os.path.lexists(link):
             os.remove(link)
@@ -513,7 +536,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         if case.port == "file":
             port = os.path.join(work, "port.txt")
             with open(port, "w") as f:
-                f.write("not a port\n")
+                f.write(PORT_FILE_TEXT)
         elif case.port.startswith("COM"):
             port = case.port
         elif case.port == "held":
@@ -588,7 +611,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("the output lacks '%s'" % expected)
     for stream, name, wanted, present in ((stdout, "standard output", case.stdout_has, True),
                                           (stderr, "standard error", case.stderr_has, True),
-                                          (stdout, "standard output", case.stdout_lacks, False)):
+                                          (stdout, "standard output", case.stdout_lacks, False),
+                                          (stderr, "standard error", case.stderr_lacks, False)):
         for expected in wanted:
             expected = expand(expected)
             if holds(stream, expected) != present:
@@ -617,6 +641,11 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("a log was made in the current folder too")
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
+
+    if case.port == "file" or "file" in (case.wine_ports or {}).values():
+        if read_text(os.path.join(work, "port.txt")) != PORT_FILE_TEXT:
+            problems.append("the file given as the port was changed: %r"
+                            % read_text(os.path.join(work, "port.txt")))
 
     if case.image_complete:
         compare = subprocess.run(["srec_cmp", received, image], capture_output=True, text=True)
