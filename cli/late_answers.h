@@ -17,7 +17,9 @@ struct AnswerDelayFigures {
   std::uint64_t totalMicros = 0;  // every line's delay added up
 
   static AnswerDelayFigures Of(const AnswerDelays& delays);
-  bool Late() const { return lines > 0 && medianMicros > kLateAnswerMedianMicros; }
+  bool Late() const {
+    return lines >= kLateAnswerLinesMin && medianMicros > kLateAnswerMedianMicros;
+  }
 };
 
 // "15.9" for 15,900 µs: milliseconds to a tenth.

@@ -44,3 +44,6 @@ std::uint64_t WireMicros(std::uint64_t bytes, std::uint32_t baudRate);
 // late, and why: a bare line or a bridge in low-latency mode stays well
 // below it; a bridge at its default timer of 16 ms is well above.
 inline constexpr std::uint64_t kLateAnswerMedianMicros = 4'000;
+// Fewer lines than this say too little to tell: an update that failed at
+// its first lines, where a busy moment of the machine weighs on the median.
+inline constexpr std::uint32_t kLateAnswerLinesMin = 32;

@@ -227,6 +227,9 @@ TEST(BatchRuns, LateAnswersAreToldInTheRowAndTheSummary) {
   later.answers = AnswerDelayFigures{1282, 15'900, 16'100, 20'400'000};
   DeviceRun prompt = Ended("/dev/ttyUSB2", 0, "Update complete; the device restarts.");
   prompt.answers = AnswerDelayFigures{1282, 4'000, 9'000, 5'128'000};  // at the line: in time
+  // A device that failed at its first lines: too few to tell.
+  DeviceRun failedEarly = Ended("/dev/ttyUSB3", 13, "SUM ERROR", "/logs/ttyUSB3/Lintor_Log.txt");
+  failedEarly.answers = AnswerDelayFigures{31, 9'200, 9'500, 285'200};
   EXPECT_EQ(RowText(late, 12, false),
             "/dev/ttyUSB0  done     01:04  Update complete; the device restarts.  "
             "(answers 15.9 ms late)");
@@ -243,7 +246,11 @@ TEST(BatchRuns, LateAnswersAreToldInTheRowAndTheSummary) {
                            0),
             0u)
       << lines[5];
-  EXPECT_EQ(SummaryLines({prompt}).size(), 3u);
+  EXPECT_EQ(SummaryLines({prompt, failedEarly}).size(), 4u);
+  EXPECT_EQ(RowText(failedEarly, 12, false), "/dev/ttyUSB3  FAILED   01:04  SUM ERROR");
+  failedEarly.answers->lines = 32;
+  EXPECT_EQ(RowText(failedEarly, 12, false),
+            "/dev/ttyUSB3  FAILED   01:04  SUM ERROR  (answers 9.2 ms late)");
 }
 
 TEST(BatchRuns, RowsShowProgressThenTheResult) {
