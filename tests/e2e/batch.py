@@ -399,7 +399,7 @@ def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
         wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
         # The first Ctrl-C lets the update under way go on.
         station.send_signal(signal.SIGINT)
-        wait_until(lambda: "ending after the updates under way" in read_text(out_path),
+        wait_until(lambda: "no new updates; Ctrl-C again stops them" in read_text(out_path),
                    SETTLE_SECONDS, "the station to say it is ending")
         time.sleep(0.5)
         if station.poll() is not None:
