@@ -298,3 +298,13 @@ void RowScreen::Show(const std::vector<std::string>& rows, int columns) {
   std::fputs(out.c_str(), out_);
   std::fflush(out_);
 }
+
+void RowScreen::Above(std::FILE* stream, const std::string& text) {
+  if (!shown_.empty()) {
+    std::fprintf(out_, "\r\x1b[%zuA", shown_.size());
+    std::fflush(out_);
+  }
+  std::fprintf(stream, "\r%s\x1b[K\n", text.c_str());
+  std::fflush(stream);
+  shown_.clear();
+}

@@ -71,6 +71,9 @@ class RowScreen {
  public:
   explicit RowScreen(std::FILE* out);
   void Show(const std::vector<std::string>& rows, int columns);
+  // A line on `stream` (the same terminal) where the first row was; the
+  // next Show draws the rows below it.
+  void Above(std::FILE* stream, const std::string& text);
 
  private:
   std::FILE* out_;

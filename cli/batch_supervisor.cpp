@@ -41,10 +41,12 @@ constexpr const char* kDefaultLogDir = "lintor-logs";
 // The station's line of counts fits a terminal of the classic width.
 constexpr std::size_t kHintColumns = 79;
 
+// Without "." and "..": the report and the summary name each file once
+// one way.
 fs::path AbsolutePath(const std::string& path) {
   std::error_code error;
   const fs::path absolute = fs::absolute(fs::u8path(path), error);
-  return error ? fs::u8path(path) : absolute;
+  return error ? fs::u8path(path) : absolute.lexically_normal();
 }
 
 // A port as the update in another folder must be given it: a path relative
@@ -79,6 +81,7 @@ class Supervisor {
   void Show(bool force);
   void Say(const std::string& text);
   void Note(const std::string& text);
+  void NoteAboveRows(const std::string& text);
   std::string Tally() const;
   void PortsGone(const std::vector<std::string>& names);
   void Rescan();
@@ -103,7 +106,8 @@ class Supervisor {
   bool stopping_ = false;  // station: no new updates
   // Station.
   std::vector<std::string> patterns_;
-  std::set<std::string> handled_;  // ports present whose appearance has had its update
+  std::set<std::string> handled_;        // ports present whose appearance has had its update
+  std::set<std::string> notedNotPorts_;  // files that match, told of once
   std::map<std::string, Clock::time_point> appeared_;  // new ports settling
   Clock::time_point lastScan_{};
 };
@@ -226,6 +230,17 @@ void Supervisor::Note(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
+}
+
+// A note while the rows are on the terminal goes above them, which are
+// drawn again below it.
+void Supervisor::NoteAboveRows(const std::string& text) {
+  if (!terminal_ || !StderrIsTerminal()) {
+    Note(text);
+    return;
+  }
+  screen_.Above(stderr, text);
+  Show(true);
 }
 
 void Supervisor::Handle(DeviceRun& run, const std::string& line) {
@@ -387,7 +402,14 @@ void Supervisor::PortsGone(const std::vector<std::string>& names) {
 
 void Supervisor::Rescan() {
   lastScan_ = Clock::now();
-  const std::set<std::string> present = processes_->PortsPresent(patterns_);
+  std::set<std::string> notPorts;
+  const std::set<std::string> present = processes_->PortsPresent(patterns_, notPorts);
+  for (const std::string& name : notPorts) {
+    if (!notedNotPorts_.insert(name).second) continue;
+    NoteAboveRows("lintor-cli: " + name + " matches " +
+                  (patterns_.size() == 1 ? "the pattern" : "a pattern") +
+                  " but is no serial line; it is left alone");
+  }
   for (auto it = handled_.begin(); it != handled_.end();) {
     it = present.count(*it) == 0 ? handled_.erase(it) : std::next(it);
   }

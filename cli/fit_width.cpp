@@ -23,7 +23,11 @@ std::vector<Glyph> Glyphs(const std::string& text) {
   std::vector<Glyph> glyphs;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::size_t length = lead < 0x80    ? 1
+                               : lead >= 0xF0 ? 4
+                               : lead >= 0xE0 ? 3
+                               : lead >= 0xC0 ? 2
+                                              : 1;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     std::size_t k = 1;
     for (; k < length && i + k < text.size(); ++k) {

@@ -1,8 +1,9 @@
 #include "image_problem_line.h"
 
 std::string ImageProblemLine(const std::string& image, const ImageProblem& problem) {
-  const std::string where =
-      problem.lineNumber > 0 ? image + ":" + std::to_string(problem.lineNumber) + ": " : image + ": ";
+  const std::string where = problem.lineNumber > 0
+                                ? image + ":" + std::to_string(problem.lineNumber) + ": "
+                                : image + ": ";
   return where + (problem.refuses ? "" : "warning: ") + problem.text;
 }
 

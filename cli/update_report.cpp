@@ -75,6 +75,8 @@ int UpdateReport::StartFailed(StartOutcome outcome) {
       // The list's entries are indented under its heading, without the name.
       for (const std::string& line : ExistingPortsText(ListSerialPorts(roots))) {
         if (line.rfind("  ", 0) == 0) {
+          // A batch's supervisor shows the entries under the heading too.
+          if (lines_ != nullptr) lines_->Error(line);
           console_.Line(console_.Err(), line);
         } else {
           Error(line);

@@ -133,6 +133,22 @@ TEST(RowScreen, RewritesOnlyTheRowsThatChanged) {
   EXPECT_EQ(out.Take(), "\r\x1b[2A\n\n\r/dev/ttyUSB2 ...ice to answer\x1b[K\n");
 }
 
+TEST(RowScreen, ANoteGoesAboveTheRowsWhichComeBackBelowIt) {
+  Captured out;
+  Captured err;
+  RowScreen screen(out.File());
+  const std::vector<std::string> rows = {"/dev/ttyUSB0  starting", "station: 0 done"};
+  screen.Show(rows, 80);
+  out.Take();
+  screen.Above(err.File(), "lintor-cli: /dev/ttyUSB.log is no serial line");
+  EXPECT_EQ(out.Take(), "\r\x1b[2A");  // up to where the first row was
+  EXPECT_EQ(err.Take(), "\rlintor-cli: /dev/ttyUSB.log is no serial line\x1b[K\n");
+  screen.Show(rows, 80);
+  EXPECT_EQ(out.Take(),
+            "\r/dev/ttyUSB0  starting\x1b[K\n"
+            "\rstation: 0 done\x1b[K\n");
+}
+
 TEST(RowScreen, FollowsTheTerminalWhenItIsResized) {
   Captured out;
   RowScreen screen(out.File());

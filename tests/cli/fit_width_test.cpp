@@ -12,10 +12,10 @@ namespace {
 TEST(FitWidth, ColumnsAsATerminalCountsThem) {
   EXPECT_EQ(DisplayColumns(""), 0u);
   EXPECT_EQ(DisplayColumns("COM3"), 4u);
-  EXPECT_EQ(DisplayColumns("\xc2\xb5s"), 2u);                       // µs: narrow
-  EXPECT_EQ(DisplayColumns("\xe6\x9b\xb4\xe6\x96\xb0"), 4u);        // 更新: two wide
-  EXPECT_EQ(DisplayColumns("\xef\xbc\xa1"), 2u);                    // Ａ, full-width
-  EXPECT_EQ(DisplayColumns("\xf0\xa0\x80\x8b"), 2u);                // a kanji beyond U+FFFF
+  EXPECT_EQ(DisplayColumns("\xc2\xb5s"), 2u);                 // µs: narrow
+  EXPECT_EQ(DisplayColumns("\xe6\x9b\xb4\xe6\x96\xb0"), 4u);  // 更新: two wide
+  EXPECT_EQ(DisplayColumns("\xef\xbc\xa1"), 2u);              // Ａ, full-width
+  EXPECT_EQ(DisplayColumns("\xf0\xa0\x80\x8b"), 2u);          // a kanji beyond U+FFFF
 }
 
 TEST(FitWidth, TheMiddleGivesWay) {
@@ -34,8 +34,7 @@ TEST(FitWidth, TheMiddleGivesWay) {
       // A wide character is kept whole or left out, never split.
       {"\xe6\x9b\xb4\xe6\x96\xb0\xe3\x81\x8c\xe5\xae\x8c\xe4\xba\x86", 9,
        "\xe6\x9b\xb4...\xe5\xae\x8c\xe4\xba\x86"},
-      {"/home/factory/images/2026/line-7/firmware-2.1.mot", 30,
-       "/home/factory...rmware-2.1.mot"},
+      {"/home/factory/images/2026/line-7/firmware-2.1.mot", 30, "/home/factory...rmware-2.1.mot"},
   };
   for (const Case& c : cases) {
     const std::string fitted = CutMiddle(c.text, c.columns);

@@ -57,6 +57,9 @@ class Row:
     wine: bool = False
     timeout: int = 60
     slow: bool = False
+    # Per device: what its record's result must hold.
+    result_has: Dict[int, str] = dataclasses.field(default_factory=dict)
+    image_via_parent: bool = False  # the image named through "..": the report has it without
 
 
 ROWS = [
@@ -73,6 +76,12 @@ ROWS = [
         log_has={1: "UPDATE READY"}),
     # Refused once, before any device is touched.
     Row("refused_image", 2, [[], []], [], image="refused"),
+    # The refused line is named in the report, and the image's path as it
+    # is, though it was given through "..".
+    Row("sum_error_at_line_500", 5, [["--sum-error-at", "500"]], [13], image="whole",
+        result_has={0: "(SUM ERROR) at line 500: S3"}, image_via_parent=True),
+    # A regular file that matches the station's pattern is no port.
+    Row("station_ignores_a_file", 0, [], [], run="station_ignores_a_file"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
@@ -225,7 +234,10 @@ def run_batch(row: Row, args, work: str) -> None:
             devices.start(os.path.join(work, "tty%d" % index), options)
             ports.append("tty%d" % index if row.relative_ports else
                          os.path.join(work, "tty%d" % index))
-        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        given = image
+        if row.image_via_parent:
+            given = os.path.join(work, "..", os.path.basename(work), "image.mot")
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, given] + ports
         out_path = os.path.join(work, "cli.out")
         with open(out_path, "w") as out:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
@@ -274,7 +286,8 @@ def run_batch(row: Row, args, work: str) -> None:
         return
 
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     records = {record.get("port"): record for record in read_report(report)}
@@ -287,6 +300,9 @@ def run_batch(row: Row, args, work: str) -> None:
         log = os.path.join(folder, LOG_NAME)
         if port in records:
             check_record(records[port], port, image, sha, code, problems)
+            if row.result_has.get(index, "") not in records[port]["result"]:
+                problems.append("%s: the report's result %r lacks %r" %
+                                (port, records[port]["result"], row.result_has[index]))
             if code != 0 and records[port]["log"] != log:
                 problems.append("%s: report log %r, expected %s" % (port, records[port]["log"],
                                                                     log))
@@ -326,9 +342,11 @@ def interrupt(station: subprocess.Popen, timeout: int, what: str) -> int:
         raise Failure("%s did not end after Ctrl-C" % what)
 
 
-def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
+def start_station(args, work: str, image: str, extra: List[str],
+                  made: bool = False) -> subprocess.Popen:
     watched = os.path.join(work, "dev")
-    os.makedirs(watched)
+    if not made:
+        os.makedirs(watched)
     command = [args.cli, "station", "--log-dir", os.path.join(work, "logs"), "--report",
                os.path.join(work, "report.json"), "--ports", os.path.join(watched, "ttyLT*"),
                image] + extra
@@ -383,6 +401,40 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_ignores_a_file(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    out_path = os.path.join(work, "cli.out")
+    report = os.path.join(work, "report.json")
+    devices = Devices(args.devsim, work)
+    stray = os.path.join(work, "dev", "ttyLT.log")
+    os.makedirs(os.path.dirname(stray))
+    with open(stray, "w") as f:
+        f.write("devsim: line /dev/pts/9\n")
+    station = start_station(args, work, image, [], made=True)
+    status = None
+    try:
+        devices.start(os.path.join(work, "dev", "ttyLT0"), [])
+        wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the device's update")
+        time.sleep(2.5)  # more than a rescan: the file is looked at again
+        status = interrupt(station, row.timeout, "the station")
+    finally:
+        stop(station, signal.SIGKILL)
+        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+        devices.stop_all()
+    output = read_text(out_path)
+    note = "lintor-cli: %s matches the pattern but is no serial line; it is left alone" % stray
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %s, expected %d" % (status, row.exit))
+    if [record["port"] for record in read_report(report)] != [os.path.join(work, "dev", "ttyLT0")]:
+        problems.append("the report is %s" % read_report(report))
+    if output.count(note) != 1:
+        problems.append("the note on the file came %d times, expected once" % output.count(note))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -489,7 +541,8 @@ def run_wine_batch(row: Row, args, work: str) -> None:
         elif row.log_has[index] not in read_text(log):
             problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     if problems:
@@ -572,6 +625,7 @@ def run(row: Row, args) -> None:
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
+     "station_ignores_a_file": run_station_ignores_a_file,
      "wine_batch": run_wine_batch, "wine_station": run_wine_station}[row.run](row, args, work)
 
 
