@@ -80,8 +80,6 @@ ROWS = [
     # is, though it was given through "..".
     Row("sum_error_at_line_500", 5, [["--sum-error-at", "500"]], [13], image="whole",
         result_has={0: "(SUM ERROR) at line 500: S3"}, image_via_parent=True),
-    # A regular file that matches the station's pattern is no port.
-    Row("station_ignores_a_file", 0, [], [], run="station_ignores_a_file"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
@@ -342,11 +340,9 @@ def interrupt(station: subprocess.Popen, timeout: int, what: str) -> int:
         raise Failure("%s did not end after Ctrl-C" % what)
 
 
-def start_station(args, work: str, image: str, extra: List[str],
-                  made: bool = False) -> subprocess.Popen:
+def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
     watched = os.path.join(work, "dev")
-    if not made:
-        os.makedirs(watched)
+    os.makedirs(watched, exist_ok=True)
     command = [args.cli, "station", "--log-dir", os.path.join(work, "logs"), "--report",
                os.path.join(work, "report.json"), "--ports", os.path.join(watched, "ttyLT*"),
                image] + extra
@@ -365,6 +361,12 @@ def run_station(row: Row, args, work: str) -> None:
     devices = Devices(args.devsim, work)
     a = os.path.join(work, "dev", "ttyLT0")
     b = os.path.join(work, "dev", "ttyLT1")
+    # A regular file that matches the pattern is no port: left alone, told
+    # of once.
+    stray = os.path.join(work, "dev", "ttyLT.log")
+    os.makedirs(os.path.dirname(stray))
+    with open(stray, "w") as f:
+        f.write("devsim: line /dev/pts/9\n")
     station = start_station(args, work, image, [])
     status = None
     try:
@@ -401,40 +403,10 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
-    if problems:
-        raise Failure("\n".join(problems))
-
-
-def run_station_ignores_a_file(row: Row, args, work: str) -> None:
-    image = os.path.join(work, "image.mot")
-    make_image(args.sample, "short", image)
-    out_path = os.path.join(work, "cli.out")
-    report = os.path.join(work, "report.json")
-    devices = Devices(args.devsim, work)
-    stray = os.path.join(work, "dev", "ttyLT.log")
-    os.makedirs(os.path.dirname(stray))
-    with open(stray, "w") as f:
-        f.write("devsim: line /dev/pts/9\n")
-    station = start_station(args, work, image, [], made=True)
-    status = None
-    try:
-        devices.start(os.path.join(work, "dev", "ttyLT0"), [])
-        wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the device's update")
-        time.sleep(2.5)  # more than a rescan: the file is looked at again
-        status = interrupt(station, row.timeout, "the station")
-    finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
-    output = read_text(out_path)
     note = "lintor-cli: %s matches the pattern but is no serial line; it is left alone" % stray
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
-    if [record["port"] for record in read_report(report)] != [os.path.join(work, "dev", "ttyLT0")]:
-        problems.append("the report is %s" % read_report(report))
-    if output.count(note) != 1:
-        problems.append("the note on the file came %d times, expected once" % output.count(note))
+    if read_text(out_path).count(note) != 1:
+        problems.append("the note on %s came %d times, expected once" %
+                        (stray, read_text(out_path).count(note)))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -625,7 +597,6 @@ def run(row: Row, args) -> None:
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
-     "station_ignores_a_file": run_station_ignores_a_file,
      "wine_batch": run_wine_batch, "wine_station": run_wine_station}[row.run](row, args, work)
 
 

@@ -325,8 +325,12 @@ CASES = [
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
          log_has=[entry("kSectEraseEntry")], slow=True, timeout=400),
+    # A device that never answers "at": what to look at.
     Case("at_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "at"],
-         log_has=[entry("kIntervalOverEntry")], slow=True, timeout=150),
+         log_has=[entry("kIntervalOverEntry")], slow=True, timeout=150,
+         stderr_has=['lintor-cli: the device never answered "at"; check that:\n',
+                     "  - the device is powered and its loader is running",
+                     "  - PORT is the device's port", "  - the loader talks at 115200 baud"]),
     Case("at_unanswered_after_download", 12, RESET_FAILED,
          devsim=["--ignore", "at-after-download"], log_has=["[AT !!RESET SEND ERROR]"],
          slow=True, timeout=150),
@@ -372,6 +376,15 @@ CASES = [
                      ":4: warning: line after the termination record of line 3",
                      "2 problems in 4 lines; a loader might still take it"]),
     Case("check_image_missing", 2, command="check", image=None, devsim=None, log="absent"),
+    # Counts in the singular where they are one; a problem of the whole
+    # image names no line.
+    Case("check_one_problem", 1, command="check", devsim=None, log="absent",
+         image=literal("S1130000285F245F2212226A000424290008237C2A"),
+         output_has=["image.mot:1: warning: the image ends without a termination record",
+                     "image.mot: 1 problem in 1 line; a loader might still take it"]),
+    Case("check_empty_image", 1, command="check", devsim=None, log="absent", image=literal(),
+         output_has=["image.mot: the image has no lines\n",
+                     "image.mot: 1 problem in 0 lines; an update refuses this image"]),
 ]
 
 
