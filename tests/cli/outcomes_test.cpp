@@ -56,9 +56,26 @@ TEST(Outcomes, EveryStartFailureIsToldApart) {
     EXPECT_EQ(OutcomeOfStart(c.start, c.refusedLine), c.outcome) << static_cast<int>(c.start);
     EXPECT_TRUE(InExitTable(ExitCodeForStart(c.start))) << static_cast<int>(c.start);
   }
-  // The log's failure is its own, not "no MOT file chosen" as in the window.
-  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, false), "Cannot create the transfer log.");
-  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, true), "Cannot create the transfer log.");
+  // The log's failure is its own, and so is a missing image: neither is "no
+  // MOT file chosen" as in the window.
+  for (const bool japaneseFirst : {false, true}) {
+    EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, japaneseFirst),
+              "Cannot create the transfer log.");
+    EXPECT_EQ(ResultLine(Outcome::kImageUnreadable, 0, japaneseFirst), "Cannot read the image.");
+  }
+}
+
+TEST(Outcomes, WhereInTheImageTakesTheFullStopsPlace) {
+  const std::string place = " at line 500: S325...FB9";
+  EXPECT_EQ(EnglishResult(Outcome::kSumError, TR_SUM_ERROR, place),
+            "Update failed: the device reported a checksum error (SUM ERROR) at line 500: "
+            "S325...FB9");
+  EXPECT_EQ(ResultLine(Outcome::kError, TR_ERROR, false, place),
+            "Update failed: the device answered ERROR at line 500: S325...FB9 "
+            "(MOTデータ送信エラー [ERROR]受信)");
+  EXPECT_EQ(ResultLine(Outcome::kError, TR_ERROR, true, place),
+            "MOTデータ送信エラー [ERROR]受信 (Update failed: the device answered ERROR at line "
+            "500: S325...FB9)");
 }
 
 TEST(Outcomes, TheResultLineInEitherOrder) {
