@@ -17,10 +17,10 @@ namespace {
 
 using Pauses = std::vector<std::uint32_t>;
 
-const std::string kSendHeader = LogText(kSendDataEntry);
-const std::string kRcvbuf = LogText(kRcvbufEntry);
-const std::string kChkbuf = LogText(kChkbufEntry);
-const std::string kIntervalOver = LogText(kIntervalOverEntry);
+const std::string kSendHeader = LogText(words::kSendDataEntry);
+const std::string kRcvbuf = LogText(words::kRcvbufEntry);
+const std::string kChkbuf = LogText(words::kChkbufEntry);
+const std::string kIntervalOver = LogText(words::kIntervalOverEntry);
 
 class CommandExchangeTest : public EngineTest {
  protected:
@@ -37,7 +37,7 @@ class CommandExchangeTest : public EngineTest {
 // --- Attention handshake -------------------------------------------------
 
 TEST_F(CommandExchangeTest, AttentionSucceedsOnOkAfterTheFirstSlowPoll) {
-  AnswerWith(AnswerText(kOkToken));
+  AnswerWith(AnswerText(words::kOkToken));
   EXPECT_EQ(Send("at\r"), TR_SUCCESS);
   EXPECT_EQ(port->Wire(), "at\r");
   EXPECT_EQ(clock.Pauses(), Pauses{500});
@@ -86,7 +86,7 @@ TEST_F(CommandExchangeTest, OnlyTheExactTextAtCrTakesTheHandshake) {
   };
   for (const auto& c : cases) {
     clock.ForgetPauses();
-    AnswerWith(AnswerText(kOkToken));
+    AnswerWith(AnswerText(words::kOkToken));
     EXPECT_EQ(Send(c.payload), TR_SUCCESS);
     EXPECT_EQ(port->writes.back(), c.payload);
     const bool slowPoll = !clock.Pauses().empty() && clock.Pauses().front() == 500;
@@ -110,9 +110,14 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 const AnswerCase kAnswers[] = {
     {"Dot", ".", TR_SUCCESS, 1, {}, {kRcvbuf, "."}},
     {"TwoDotsInOneRead", "..", TR_SUCCESS, 2, {}, {kRcvbuf, ".."}},
-    {"OkLine", AnswerText(kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
-    {"SumErrorLine", AnswerText(kSumErrorToken), TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
-    {"ErrorLine", AnswerText(kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
+    {"OkLine", AnswerText(words::kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
+    {"SumErrorLine",
+     AnswerText(words::kSumErrorToken),
+     TR_SUM_ERROR,
+     0,
+     {},
+     {kChkbuf, "SUM ERROR\r\r\n"}},
+    {"ErrorLine", AnswerText(words::kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
     {"OkAndErrorInOneLine",
      "OK ERROR\r\n",
      TR_ERROR,
@@ -122,19 +127,19 @@ const AnswerCase kAnswers[] = {
     // The line end after OK is not stored, so ERROR lies beyond the visible text.
     {"OkLineThenErrorLine", "OK\r\nERROR\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
     {"UpdateReady",
-     AnswerText(kUpdateReadyToken),
+     AnswerText(words::kUpdateReadyToken),
      TR_SUCCESS,
      0,
      {200},
-     {kChkbuf, std::string(kUpdateReadyToken) + "\r"}},
+     {kChkbuf, std::string(words::kUpdateReadyToken) + "\r"}},
     {"EraseThenWrite",
-     AnswerText(kSectEraseToken) + AnswerText(kSectWriteToken),
+     AnswerText(words::kSectEraseToken) + AnswerText(words::kSectWriteToken),
      TR_SUCCESS,
      0,
      {2000},
-     {kChkbuf, std::string(kSectEraseToken) + "\r\r\n", LogText(kSectEraseEntry), kChkbuf,
-      std::string(kSectEraseToken) + "\r\r\n" + kSectWriteToken + "\r",
-      LogText(kSectWriteWaitEntry)}},
+     {kChkbuf, std::string(words::kSectEraseToken) + "\r\r\n", LogText(words::kSectEraseEntry),
+      kChkbuf, std::string(words::kSectEraseToken) + "\r\r\n" + words::kSectWriteToken + "\r",
+      LogText(words::kSectWriteWaitEntry)}},
     {"DotWithTheLineAfterIt", ".x\r\n", TR_SUCCESS, 1, {}, {kRcvbuf, ".x\r\r\n"}},
 };
 
@@ -163,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnsw
 TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimit) {
   const std::string answers[] = {
       "",
-      "ERROR",                      // no line end
-      "OK",                         // no line end
-      AnswerText(kSectWriteToken),  // without an earlier Sect Erase
-      std::string("x\0OK\r\n", 6),  // a zero byte hides the rest
+      "ERROR",                             // no line end
+      "OK",                                // no line end
+      AnswerText(words::kSectWriteToken),  // without an earlier Sect Erase
+      std::string("x\0OK\r\n", 6),         // a zero byte hides the rest
   };
   for (const auto& answer : answers) {
     port->polls = 0;
@@ -198,7 +203,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
       {"within the first slice", 37'000, ".", TR_SUCCESS},
       {"mid-way through a later slice", 1'234'567, ".", TR_SUCCESS},
       {"just before the silence limit", kSilenceLimitMicros - 1'000, ".", TR_SUCCESS},
-      {"an error line", 450'000, AnswerText(kSumErrorToken), TR_SUM_ERROR},
+      {"an error line", 450'000, AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
       {"just after the silence limit", kSilenceLimitMicros + 1'000, ".", TR_TIMEOUT},
   };
   for (const Case& c : cases) {
@@ -335,20 +340,20 @@ TEST_F(CommandExchangeTest, OnlyPayloadsOf4To15BytesWait400ms) {
 }
 
 TEST_F(CommandExchangeTest, EraseWithoutWriteTimesOutAfter1000QuietPolls) {
-  AnswerWith(AnswerText(kSectEraseToken));
+  AnswerWith(AnswerText(words::kSectEraseToken));
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
   // 400 ms before the scan, then 200 ms after the poll that read the notice
   // and after each of the 1000 empty polls.
   EXPECT_EQ(clock.Pauses().size(), 1u + 1001u);
   EXPECT_EQ(clock.Pauses().back(), 200u);
-  EXPECT_TRUE(
-      EndsWith(LogContents(), std::string(kSectEraseToken) + "\r\r\n" + LogText(kSectEraseEntry)))
+  EXPECT_TRUE(EndsWith(LogContents(), std::string(words::kSectEraseToken) + "\r\r\n" +
+                                          LogText(words::kSectEraseEntry)))
       << "no entry of its own";
 }
 
 TEST_F(CommandExchangeTest, EveryReadWhileErasingStartsTheCountAgain) {
   port->onWrite = [this](const Bytes&) {
-    port->Deliver(AnswerText(kSectEraseToken));
+    port->Deliver(AnswerText(words::kSectEraseToken));
     port->Deliver("#", 100'000'000);  // 100 s later
   };
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
@@ -371,7 +376,7 @@ TEST_F(CommandExchangeTest, DotThenEraseNoticeInOneReadKeepsErasing) {
 TEST_F(CommandExchangeTest, BytesAfterTheDecisionAnswerTheNextCall) {
   port->onWrite = [this](const Bytes&) {
     port->Deliver(".");
-    port->Deliver(AnswerText(kSumErrorToken), 20);
+    port->Deliver(AnswerText(words::kSumErrorToken), 20);
     port->onWrite = nullptr;
   };
   EXPECT_EQ(Send("S1130000285F245F\r"), TR_SUCCESS);
@@ -408,11 +413,11 @@ TEST_F(CommandExchangeTest, AnswerBehindAnyAmountOfTextIsSeen) {
     TransferResult result;
   };
   const Case cases[] = {
-      {kDownloadModeText, status + AnswerText(kUpdateReadyToken), TR_SUCCESS},
-      {"S1130000\r", status + AnswerText(kSumErrorToken), TR_SUM_ERROR},
+      {words::kDownloadModeText, status + AnswerText(words::kUpdateReadyToken), TR_SUCCESS},
+      {"S1130000\r", status + AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
       // One long line.
-      {"S1130000\r", std::string(300, 'x') + AnswerText(kSumErrorToken), TR_SUM_ERROR},
-      {kAttentionText, status + AnswerText(kOkToken), TR_SUCCESS},
+      {"S1130000\r", std::string(300, 'x') + AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
+      {words::kAttentionText, status + AnswerText(words::kOkToken), TR_SUCCESS},
   };
   for (const auto& c : cases) {
     AnswerWith(c.answer);
@@ -432,11 +437,11 @@ TEST_F(CommandExchangeTest, PulledPortEndsEitherWaitAtOnce) {
   }
   EXPECT_LE(port->polls, 2u);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(kPortLostEntry)), 2u);
+  EXPECT_EQ(CountOf(log, LogText(words::kPortLostEntry)), 2u);
 }
 
 TEST_F(CommandExchangeTest, PortPulledWhileWaitingIsNoticedOnTheNextPoll) {
-  AnswerWith(AnswerText(kSectEraseToken));
+  AnswerWith(AnswerText(words::kSectEraseToken));
   port->Unplug(10'000'000);  // 10 s into the erase
   EXPECT_EQ(Send("!!download2cf\r"), TR_PORT_LOST);
   EXPECT_LT(clock.NowMicros(), 11'000'000u) << "not the 200 s of an erase time-out";
@@ -452,7 +457,7 @@ TEST_F(CommandExchangeTest, CancelEndsTheWaitWithItsOwnEntry) {
   updateContext.cancelRequested = true;
   EXPECT_EQ(Send("S1130000\r"), TR_CANCELLED);
   EXPECT_EQ(Send("at\r"), TR_CANCELLED);
-  EXPECT_EQ(CountOf(LogContents(), LogText(kCancelledEntry)), 2u);
+  EXPECT_EQ(CountOf(LogContents(), LogText(words::kCancelledEntry)), 2u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const char* name;
     std::string payload;
   };
-  const Case cases[] = {{"download mode", kDownloadModeText},
+  const Case cases[] = {{"download mode", words::kDownloadModeText},
                         {"an image line", "S1130000285F245F2212226A000424290008237C2A\r"}};
   for (const auto& c : cases) {
     OpenLog();
@@ -53,7 +53,7 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const std::uint64_t took = clock.NowMicros() - began;
     EXPECT_GE(took, kChatterLimitMicros) << c.name;
     EXPECT_LE(took, kChatterLimitMicros + kSecond) << c.name;
-    EXPECT_TRUE(EndsWith(LogContents(), LogText(kChatterLimitEntry))) << c.name;
+    EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kChatterLimitEntry))) << c.name;
     port->onWrite = nullptr;
   }
 }
@@ -61,12 +61,12 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
 TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
   OpenLog();
   port->onWrite = [&](const Bytes&) {
-    Chatter(kSecond, 3600 * kSecond, AnswerText(kSectEraseToken));
+    Chatter(kSecond, 3600 * kSecond, AnswerText(words::kSectEraseToken));
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
   EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
   EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kEraseLimitEntry)));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kEraseLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
@@ -74,8 +74,8 @@ TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
   // Progress for five minutes, then done: under the bound, as a slow
   // loader that reports its progress may be.
   port->onWrite = [&](const Bytes&) {
-    Chatter(kSecond, 300 * kSecond, AnswerText(kSectEraseToken));
-    port->Deliver(AnswerText(kSectWriteToken) + kAckText, 301 * kSecond);
+    Chatter(kSecond, 300 * kSecond, AnswerText(words::kSectEraseToken));
+    port->Deliver(AnswerText(words::kSectWriteToken) + kAckText, 301 * kSecond);
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_SUCCESS);
 }
@@ -90,8 +90,9 @@ TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
   EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
   EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), static_cast<std::size_t>(kVerdictCyclesMax));
-  EXPECT_TRUE(EndsWith(log, LogText(kVerdictWaitLimitEntry)));
+  EXPECT_EQ(CountOf(log, LogText(words::kVerdictCycleEntry)),
+            static_cast<std::size_t>(kVerdictCyclesMax));
+  EXPECT_TRUE(EndsWith(log, LogText(words::kVerdictWaitLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
@@ -102,7 +103,7 @@ TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
   const std::uint64_t verifyMicros = LoaderSettings().verifyTime.count() * 1000;
   port->onWrite = [&](const Bytes& written) {
     if (written == kTerminationSent) {
-      port->Deliver(status + AnswerText(kDownloadSuccessToken), verifyMicros);
+      port->Deliver(status + AnswerText(words::kDownloadSuccessToken), verifyMicros);
     }
   };
   PrepareImage(kImage);
@@ -127,7 +128,7 @@ TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinut
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 120u);
   EXPECT_EQ(lineSends, 1 + kSilentSendsLimit);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kDeviceSilentEntry)));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kDeviceSilentEntry)));
 }
 
 TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
@@ -138,7 +139,7 @@ TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 60u);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kPortNotWritableEntry)));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kPortNotWritableEntry)));
 }
 
 }  // namespace

@@ -27,18 +27,20 @@ constexpr auto kStopped = StartOutcome::kCancelled;
 
 // Log tails.
 const std::string kSuccess;  // no log: it is deleted
-const std::string kIntervalOver = LogText(kIntervalOverEntry);
-const std::string kPortLost = LogText(kPortLostEntry);
-const std::string kCancelled = LogText(kCancelledEntry);
-const std::string kWaitCycle = LogText(kVerdictCycleEntry);
-const std::string kDeviceSilent = LogText(kDeviceSilentEntry);
-const std::string kErrorLine = LogText(kChkbufEntry) + kErrorToken + "\r\r\n";
-const std::string kSumErrorLine = LogText(kChkbufEntry) + kSumErrorToken + "\r\r\n";
-const std::string kEraseNotice = LogText(kSectEraseEntry);
-const std::string kDownloadErrorLine = LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r";
-const std::string kResetUnanswered = LogText(kIntervalOverEntry) + LogText(kResetFailedEntry);
-const std::string kResetLost = LogText(kPortLostEntry) + LogText(kResetFailedEntry);
-const std::string kPortNotWritable = LogText(kPortNotWritableEntry);
+const std::string kIntervalOver = LogText(words::kIntervalOverEntry);
+const std::string kPortLost = LogText(words::kPortLostEntry);
+const std::string kCancelled = LogText(words::kCancelledEntry);
+const std::string kWaitCycle = LogText(words::kVerdictCycleEntry);
+const std::string kDeviceSilent = LogText(words::kDeviceSilentEntry);
+const std::string kErrorLine = LogText(words::kChkbufEntry) + words::kErrorToken + "\r\r\n";
+const std::string kSumErrorLine = LogText(words::kChkbufEntry) + words::kSumErrorToken + "\r\r\n";
+const std::string kEraseNotice = LogText(words::kSectEraseEntry);
+const std::string kDownloadErrorLine =
+    LogText(words::kChkbuf2Entry) + words::kDownloadErrorToken + "\r";
+const std::string kResetUnanswered =
+    LogText(words::kIntervalOverEntry) + LogText(words::kResetFailedEntry);
+const std::string kResetLost = LogText(words::kPortLostEntry) + LogText(words::kResetFailedEntry);
+const std::string kPortNotWritable = LogText(words::kPortNotWritableEntry);
 
 // Virtual seconds. A healthy update takes about 8 s; the protocol's waits
 // add 60 s (attention handshake), 200 s (erase), 10 s (verdict), and each
