@@ -11,7 +11,6 @@
 
 #include "engine_fixture.h"
 #include "protocol_text.h"
-#include "wait_limits.h"
 
 namespace {
 
@@ -21,6 +20,13 @@ const std::string kSendHeader = LogText(words::kSendDataEntry);
 const std::string kRcvbuf = LogText(words::kRcvbufEntry);
 const std::string kChkbuf = LogText(words::kChkbufEntry);
 const std::string kIntervalOver = LogText(words::kIntervalOverEntry);
+
+// A device silent for 2 s has not answered: a little over the time the
+// old million back-to-back polls took natively, the same on every system.
+constexpr std::uint64_t kSilenceMicros = 2'000'000;
+// An empty poll waits at most 100 ms on the port, so a stop or a pulled
+// line is seen within a tenth of a second.
+constexpr std::uint32_t kSliceMs = 100;
 
 class CommandExchangeTest : public EngineTest {
  protected:
@@ -179,10 +185,10 @@ TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimi
     const std::uint64_t sent = clock.NowMicros();
     EXPECT_EQ(Send("S1130000285F245F\r"), TR_TIMEOUT) << answer;
     const std::uint64_t waited = clock.NowMicros() - sent;
-    EXPECT_GE(waited, kSilenceLimitMicros) << answer;
-    EXPECT_LT(waited, kSilenceLimitMicros + 1'000) << answer;
+    EXPECT_GE(waited, kSilenceMicros) << answer;
+    EXPECT_LT(waited, kSilenceMicros + 1'000) << answer;
     // The silence is waited out on the port, not polled away.
-    EXPECT_LE(port->polls, kSilenceLimitMicros / 1000 / kWaitSliceMs + 2) << answer;
+    EXPECT_LE(port->polls, kSilenceMicros / 1000 / kSliceMs + 2) << answer;
   }
 }
 
@@ -202,9 +208,9 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
       {"at once", 0, ".", TR_SUCCESS},
       {"within the first slice", 37'000, ".", TR_SUCCESS},
       {"mid-way through a later slice", 1'234'567, ".", TR_SUCCESS},
-      {"just before the silence limit", kSilenceLimitMicros - 1'000, ".", TR_SUCCESS},
+      {"just before the silence limit", kSilenceMicros - 1'000, ".", TR_SUCCESS},
       {"an error line", 450'000, AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
-      {"just after the silence limit", kSilenceLimitMicros + 1'000, ".", TR_TIMEOUT},
+      {"just after the silence limit", kSilenceMicros + 1'000, ".", TR_TIMEOUT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +221,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t took = clock.NowMicros() - sent;
     if (c.result == TR_TIMEOUT) {
-      EXPECT_LT(took, kSilenceLimitMicros + 1'000);
+      EXPECT_LT(took, kSilenceMicros + 1'000);
       continue;
     }
     // Taken at its arrival, give or take the poll that reads it: the wait
@@ -282,7 +288,7 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
       {"stop early", 10'000, false, TR_CANCELLED},
       {"stop mid-slice", 1'250'000, false, TR_CANCELLED},
       {"line pulled mid-slice", 777'000, true, TR_PORT_LOST},
-      {"line pulled near the limit", kSilenceLimitMicros - 5'000, true, TR_PORT_LOST},
+      {"line pulled near the limit", kSilenceMicros - 5'000, true, TR_PORT_LOST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,11 +302,11 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
     }
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t seenAfter = clock.NowMicros() - (sent + c.atMicros);
-    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
+    EXPECT_LE(seenAfter, std::uint64_t{kSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
     watch->stopAtMicros = UINT64_MAX;
   }
   EXPECT_GT(watch->longestWaitMs, 0u);
-  EXPECT_LE(watch->longestWaitMs, kWaitSliceMs);
+  EXPECT_LE(watch->longestWaitMs, kSliceMs);
   updateContext.cancelRequested = false;
 }
 

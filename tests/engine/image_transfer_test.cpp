@@ -2,7 +2,9 @@
 // resends, the verdict wait, the reset, and every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,12 +95,29 @@ TEST_F(TransferTest, EveryLineOnceThenVerdictThenReset) {
       << log;
 }
 
+// A header, `count` two-byte data records at rising addresses, the
+// termination: an image as long as a case needs.
+std::vector<std::string> ImageWithDataLines(int count) {
+  std::vector<std::string> lines{kFiveLines[0]};
+  for (int i = 0; i < count; ++i) {
+    const int address = 2 * i;
+    const int sum = 0x05 + (address >> 8) + (address & 0xFF) + 0x12 + 0x34;
+    char record[16];
+    std::snprintf(record, sizeof record, "S105%04X1234%02X", address, 0xFF - (sum & 0xFF));
+    lines.emplace_back(record);
+  }
+  lines.emplace_back(kTermination);
+  return lines;
+}
+
 struct AckCase {
   const char* name;
   void (*loader)(LoaderSettings&);  // the device's fault, at line 2
   std::string beforeLineTwo;        // bytes the device says first at line 2's first send
   std::int32_t ackedBeforeStart;
-  std::vector<int> sendsPerLine;  // of kFiveLines
+  std::vector<int> sendsPerLine;  // of `image`
+  std::vector<std::string> image = kFiveLines;
+  bool firstDotOfEveryDataLineLost = false;  // each data line taken on its resend
 };
 
 void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +127,13 @@ void AckLostOnce(LoaderSettings& s) { s.dropAckLine = 2; }
 void AckNeverGiven(LoaderSettings& s) {
   s.dropAckLine = 2;
   s.dropAckTimes = 10;
+}
+
+// 22 data lines, each answered on its second send.
+std::vector<int> EverySecondSendTaken() {
+  std::vector<int> sends(24, 2);
+  sends.front() = sends.back() = 1;
+  return sends;
 }
 
 const AckCase kAckCases[] = {
@@ -120,6 +146,11 @@ const AckCase kAckCases[] = {
     {"AnswerWithoutDotIsResent", AckLostOnce, AnswerText(words::kOkToken), 0, {1, 2, 1, 1, 1}},
     // A dot that came with the download-mode answers lets the first line pass unsent.
     {"DotAheadOfTheFirstLine", Healthy, "", 1, {0, 1, 1, 1, 1}},
+    // More than the 20 silent sends that end a stream, spread one to a line
+    // over 22 lines: every answered resend starts the count again, so a
+    // device that loses a dot now and then still takes the whole image.
+    {"OneDotLostOnEachOfTwentyTwoLines", Healthy, "", 0, EverySecondSendTaken(),
+     ImageWithDataLines(22), true},
 };
 
 class AcknowledgementTest : public TransferTest, public ::testing::WithParamInterface<AckCase> {};
@@ -130,17 +161,24 @@ TEST_P(AcknowledgementTest, SendsEachLineUntilAcknowledged) {
   c.loader(settings);
   UseLoader(settings);
   port->onWrite = [&](const Bytes& written) {
-    if (written == kFiveLines[1] + "\r" && SendsOf(kFiveLines[1]) == 1) {
-      port->Deliver(c.beforeLineTwo);
-    }
+    if (written == c.image[1] + "\r" && SendsOf(c.image[1]) == 1) port->Deliver(c.beforeLineTwo);
   };
-  PrepareImage(ImageOf(kFiveLines));
+  if (c.firstDotOfEveryDataLineLost) {
+    loader->onAnswer = [this](const Bytes& prompt, Bytes said) {
+      if (prompt.rfind("S1", 0) == 0 && SendsOf(prompt.substr(0, prompt.size() - 1)) == 1) {
+        said.erase(std::remove(said.begin(), said.end(), '.'), said.end());
+      }
+      return said;
+    };
+  }
+  PrepareImage(ImageOf(c.image));
   updateContext.linesAcked = c.ackedBeforeStart;
   EXPECT_EQ(SendImage(), TR_SUCCESS);
-  for (std::size_t i = 0; i < kFiveLines.size(); ++i) {
-    EXPECT_EQ(SendsOf(kFiveLines[i]), c.sendsPerLine[i]) << "line " << i + 1;
+  ASSERT_EQ(c.sendsPerLine.size(), c.image.size());
+  for (std::size_t i = 0; i < c.image.size(); ++i) {
+    EXPECT_EQ(SendsOf(c.image[i]), c.sendsPerLine[i]) << "line " << i + 1;
   }
-  EXPECT_EQ(updateContext.linesSent, 5);
+  EXPECT_EQ(updateContext.linesSent, static_cast<std::int32_t>(c.image.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Acknowledgements, AcknowledgementTest, ::testing::ValuesIn(kAckCases),

@@ -12,7 +12,9 @@
 namespace {
 
 std::string Bytes(const char* text) { return text; }
-std::string Bytes(const char16_t* text) { return {text, text + std::char_traits<char16_t>::length(text)}; }
+std::string Bytes(const char16_t* text) {
+  return {text, text + std::char_traits<char16_t>::length(text)};
+}
 
 struct Word {
   const char* name;
@@ -33,7 +35,8 @@ TEST(ProtocolWordsTest, TheHostSpellsEveryWordAsTheHandTableDoes) {
       {"ERROR", Bytes(kErrorToken), words::kErrorToken},
       {"DOWNLOAD SUCCESS", Bytes(kDownloadSuccessToken), words::kDownloadSuccessToken},
       {"DOWNLOAD ERROR", Bytes(kDownloadErrorToken), words::kDownloadErrorToken},
-      {"acknowledgement", std::string(1, static_cast<char>(kAckByte)), std::string(1, words::kAckByte)},
+      {"acknowledgement", std::string(1, static_cast<char>(kAckByte)),
+       std::string(1, words::kAckByte)},
       {"answer line end", Bytes(kDeviceLineEnd), words::kDeviceLineEnd},
       {"line end the scan acts on", std::string(1, static_cast<char>(kLineEndByte)), "\n"},
       {"attention answer", Bytes(kAttentionAnswer.text), words::AnswerLine(words::kOkToken)},

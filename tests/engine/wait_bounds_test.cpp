@@ -10,11 +10,22 @@
 #include "loader_line.h"
 #include "protocol_text.h"
 #include "image_transfer.h"
-#include "wait_limits.h"
 
 namespace {
 
 constexpr std::uint64_t kSecond = 1'000'000;  // µs
+// Text that never completes an answer ends the wait after 4 s: twice the
+// 2 s a silent device is given, room for a slow loader's status page.
+constexpr std::uint64_t kChatterLimit = 4 * kSecond;
+// Erasing may be silent for 200 s; a loader that reports its progress
+// meanwhile gets twice that, 400 s, before the erase counts as hung.
+constexpr std::uint64_t kErasingLimit = 400 * kSecond;
+// Status lines restart the verdict wait's ten one-second cycles, but only
+// up to 60 cycles, a minute: a verifying loader finishes well within it.
+constexpr std::size_t kVerdictCycles = 60;
+// Twenty sends in a row without an answer, two lines' worth of ten sends
+// each, end the stream: one line may go unanswered and the stream go on.
+constexpr int kSilentSends = 20;
 constexpr char kStatus[] = "loader busy, please wait\r\n";
 constexpr char kImage[] =
     "S00600004844521B\r\n"
@@ -51,8 +62,8 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const std::uint64_t began = clock.NowMicros();
     EXPECT_EQ(Send(c.payload), TR_TIMEOUT) << c.name;
     const std::uint64_t took = clock.NowMicros() - began;
-    EXPECT_GE(took, kChatterLimitMicros) << c.name;
-    EXPECT_LE(took, kChatterLimitMicros + kSecond) << c.name;
+    EXPECT_GE(took, kChatterLimit) << c.name;
+    EXPECT_LE(took, kChatterLimit + kSecond) << c.name;
     EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kChatterLimitEntry))) << c.name;
     port->onWrite = nullptr;
   }
@@ -64,8 +75,8 @@ TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
     Chatter(kSecond, 3600 * kSecond, AnswerText(words::kSectEraseToken));
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
-  EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
-  EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
+  EXPECT_GE(clock.NowMicros(), kErasingLimit);
+  EXPECT_LE(clock.NowMicros(), kErasingLimit + kSecond);
   EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kEraseLimitEntry)));
 }
 
@@ -88,10 +99,9 @@ TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
   };
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
-  EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
+  EXPECT_LE(Seconds(), kVerdictCycles + 5);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(words::kVerdictCycleEntry)),
-            static_cast<std::size_t>(kVerdictCyclesMax));
+  EXPECT_EQ(CountOf(log, LogText(words::kVerdictCycleEntry)), kVerdictCycles);
   EXPECT_TRUE(EndsWith(log, LogText(words::kVerdictWaitLimitEntry)));
 }
 
@@ -127,7 +137,7 @@ TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinut
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 120u);
-  EXPECT_EQ(lineSends, 1 + kSilentSendsLimit);
+  EXPECT_EQ(lineSends, 1 + kSilentSends);
   EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kDeviceSilentEntry)));
 }
 

@@ -14,7 +14,6 @@
 #include "protocol_text.h"
 #include "reliability_support.h"
 #include "text.h"
-#include "wait_limits.h"
 #include "whole_update.h"
 
 namespace {
@@ -49,7 +48,7 @@ constexpr double kHealthy = 10;
 constexpr double kAttentionWait = 60;
 constexpr double kVerdictWait = 10;
 constexpr double kEraseWait = 200;
-constexpr double kIdleScan = kSilenceLimitMicros / 1e6;
+constexpr double kIdleScan = 2;                     // a send left unanswered: the 2 s silence limit
 constexpr double kLastLineSend = kIdleScan + 0.41;  // with the short line's pause
 
 // One cell: a fault at a phase and how the update is to end, built by name
