@@ -147,6 +147,20 @@ const AnswerCase kAnswers[] = {
       kChkbuf, std::string(words::kSectEraseToken) + "\r\r\n" + words::kSectWriteToken + "\r",
       LogText(words::kSectWriteWaitEntry)}},
     {"DotWithTheLineAfterIt", ".x\r\n", TR_SUCCESS, 1, {}, {kRcvbuf, ".x\r\r\n"}},
+    // A loader that fails right after its erase: the error line behind
+    // "Sect Write" ends the call when it comes, not after 200 s of erasing.
+    {"EraseThenWriteThenErrorLine",
+     "Sect Erase\r\nSect Write\r\nERROR\r\n",
+     TR_ERROR,
+     0,
+     {2000},
+     {LogText(words::kSectWriteWaitEntry), kChkbuf, "ERROR\r\r\n"}},
+    {"EraseThenWriteThenSumErrorLine",
+     "Sect Erase\r\nSect Write\r\nSUM ERROR\r\n",
+     TR_SUM_ERROR,
+     0,
+     {2000},
+     {LogText(words::kSectWriteWaitEntry), kChkbuf, "SUM ERROR\r\r\n"}},
 };
 
 class ReplyScanAnswerTest : public CommandExchangeTest,

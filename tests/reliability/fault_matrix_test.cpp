@@ -182,13 +182,9 @@ const Cell kCells[] = {
         .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
         .Within(2 + kEraseWait + 1)
         .AtLeast(kEraseWait),
-    // The error's line end finds "Sect Erase" still visible after "Sect
-    // Write" ended the erase: erasing begins again and only the erase
-    // time-out ends the update; the error itself is never seen.
-    Cell(P::kFirstLine, F::kErrorAfterErase)
-        .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
-        .Within(2 + kEraseWait + 3)
-        .AtLeast(kEraseWait),
+    // The error right behind "Sect Write" is heard when it comes: the erase
+    // (1.5 s) and the pause after it (2 s), not the erase's 200 s limit.
+    Cell(P::kFirstLine, F::kErrorAfterErase).Ends(TR_ERROR, kErrorLine).Within(2 + 2 + 2),
     Cell(P::kFirstLine, F::kWriteFailure).Ends(TR_TIMEOUT, kPortNotWritable).Within(kHealthy),
     Cell(P::kFirstLine, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(2),
 
