@@ -191,11 +191,16 @@ TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
 
 TEST_F(UpdateSequenceTest, AWorkerThatCannotStartEndsWithThePortClosedBeforeTheOperatorHears) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
+  // The system refuses the thread, as one out of threads or memory does.
+  ASSERT_FALSE(BeginTransferWith([](WorkerThread&) { return false; }));
+  EXPECT_FALSE(workerThread) << "no worker to supervise";
+  EXPECT_TRUE(port->isOpen) << "the caller closes it, before telling the operator";
   bool portOpenWhileTold = true;
   AbandonTransfer([&] { portOpenWhileTold = port->isOpen; });
   EXPECT_FALSE(portOpenWhileTold);
   ExpectAllClosed();
-  EXPECT_TRUE(LogExists());
+  ASSERT_TRUE(LogExists());
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kThreadNotStartedEntry)));
 }
 
 }  // namespace
