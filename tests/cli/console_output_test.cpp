@@ -7,16 +7,9 @@
 
 #include "console_output.h"
 #include "log_trace.h"
+#include "read_back.h"
 
 namespace {
-
-std::string Read(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-  return text;
-}
 
 TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
   std::FILE* out = std::tmpfile();
@@ -29,14 +22,14 @@ TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
     console.EndStatus();
     console.Line(out, "result");
   }
-  EXPECT_EQ(Read(out),
+  EXPECT_EQ(ReadBack(out),
             "\r50% 641/1282 lines "       // 19 columns
             "\r51%                \r51%"  // the longer line wiped
             "\r   \r"                     // wiped for the trace
             "\r51%"                       // and back
             "\n"                          // ended: it stays
             "result\n");
-  EXPECT_EQ(Read(err), "trace\n");
+  EXPECT_EQ(ReadBack(err), "trace\n");
   std::fclose(out);
   std::fclose(err);
 }
@@ -52,7 +45,7 @@ TEST(ConsoleOutput, TheStatusLineFollowsTheTerminalsWidth) {
     columns = 40;
     console.ShowStatus("52% 667/1282 lines  00:19");
   }
-  EXPECT_EQ(Read(out),
+  EXPECT_EQ(ReadBack(out),
             "\r50% 641/1282 lines  00:20"
             // Narrower: the line drawn may have wrapped, so the status goes
             // on below it.
@@ -68,7 +61,7 @@ TEST(ConsoleOutput, OffATerminalThereIsNoStatusLine) {
   console.ShowStatus("50%");
   console.Line(out, "a line");
   console.EndStatus();
-  EXPECT_EQ(Read(out), "a line\n");
+  EXPECT_EQ(ReadBack(out), "a line\n");
   std::fclose(out);
 }
 

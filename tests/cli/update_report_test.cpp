@@ -8,17 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "read_back.h"
 #include "update_context.h"
 
 namespace {
-
-std::string ReadBack(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-  return text;
-}
 
 TEST(UpdateReport, TellsTheLogsFate) {
   struct Case {
