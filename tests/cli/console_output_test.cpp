@@ -8,16 +8,9 @@
 #include "console_output.h"
 #include "exchange_trace.h"
 #include "log_trace.h"
+#include "read_back.h"
 
 namespace {
-
-std::string Read(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-  return text;
-}
 
 TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
   std::FILE* out = std::tmpfile();
@@ -32,14 +25,14 @@ TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
   }
   // The status line is on standard error; standard output holds the result
   // alone.
-  EXPECT_EQ(Read(err),
+  EXPECT_EQ(ReadBack(err),
             "\r50% 641/...s  00:20"       // 19 columns, the end kept
             "\r51%                \r51%"  // the longer line wiped
             "\r   \r"                     // wiped for the trace
             "trace\n"
             "\r51%"  // and back
             "\n");   // ended: it stays
-  EXPECT_EQ(Read(out), "result\n");
+  EXPECT_EQ(ReadBack(out), "result\n");
   std::fclose(out);
   std::fclose(err);
 }
@@ -55,7 +48,7 @@ TEST(ConsoleOutput, TheStatusLineFollowsTheTerminalsWidth) {
     columns = 40;
     console.ShowStatus("52% 667/1282 lines  00:19");
   }
-  EXPECT_EQ(Read(err),
+  EXPECT_EQ(ReadBack(err),
             "\r50% 641/1282 lines  00:20"
             // Narrower: the line drawn may have wrapped, so the status goes
             // on below it.
@@ -71,7 +64,7 @@ TEST(ConsoleOutput, OffATerminalThereIsNoStatusLine) {
   console.ShowStatus("50%");
   console.Line(out, "a line");
   console.EndStatus();
-  EXPECT_EQ(Read(out), "a line\n");
+  EXPECT_EQ(ReadBack(out), "a line\n");
   std::fclose(out);
 }
 
@@ -118,7 +111,7 @@ TEST(ExchangeTrace, CommandsRepliesAsWholeLinesAndWaitsInWords) {
       trace.Entry(entry);
     }
   }
-  EXPECT_EQ(Read(err),
+  EXPECT_EQ(ReadBack(err),
             "sent: at\n"
             "device: OK\n"
             "line 7: device: SUM ERROR\n"

@@ -316,7 +316,10 @@ def run_batch(row: Row, args, work: str) -> None:
                                 (port, compare.stdout, compare.stderr))
         elif not os.path.exists(log):
             problems.append("%s: the log was not kept at %s" % (port, log))
-        elif row.log_has.get(index, "") not in read_text(log):
+        elif index not in row.log_has:
+            # An empty text is in every log: the check would pass unchecked.
+            problems.append("%s: the row names nothing its kept log must hold" % port)
+        elif row.log_has[index] not in read_text(log):
             problems.append("%s: the log lacks '%s'" % (port, row.log_has[index]))
         elif "%s: log kept: %s" % (port, log) not in output:
             problems.append("%s: the kept log's path was not told" % port)
@@ -510,6 +513,8 @@ def run_wine_batch(row: Row, args, work: str) -> None:
                                       image], capture_output=True, text=True)
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent" % port)
+        elif index not in row.log_has:
+            problems.append("%s: the row names nothing its kept log must hold" % port)
         elif row.log_has[index] not in read_text(log):
             problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
     failed = sum(1 for code in row.results if code != 0)
