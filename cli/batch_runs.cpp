@@ -204,9 +204,11 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
     if (latest == nullptr || run.answers->totalMicros > latest->answers->totalMicros) latest = &run;
   }
   if (latest != nullptr) {
-    lines.push_back("late answers on " + std::to_string(late) + " of " +
-                    std::to_string(runs.size()) + (runs.size() == 1 ? " update" : " updates") +
-                    "; the slowest, " + latest->port + ": " + *LateAnswerNote(*latest->answers));
+    const std::string note = "late answers on " + std::to_string(late) + " of " +
+                             std::to_string(runs.size()) +
+                             (runs.size() == 1 ? " update" : " updates") + "; the slowest, " +
+                             latest->port + ": " + *LateAnswerNote(*latest->answers);
+    for (const std::string& piece : WrappedAtSpaces(note, kColumns)) lines.push_back(piece);
   }
   return lines;
 }

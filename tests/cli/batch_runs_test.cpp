@@ -276,16 +276,28 @@ TEST(BatchRuns, LateAnswersAreToldInTheRowAndTheSummary) {
             "/dev/ttyUSB2  done     01:04  Update complete; the device restarts.");
 
   const std::vector<std::string> lines = SummaryLines({late, later, prompt});
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_GT(lines.size(), 5u);
   EXPECT_EQ(lines[4], "3 succeeded, 0 failed, of 3 updates");
-  EXPECT_EQ(lines[5].rfind("late answers on 2 of 3 updates; the slowest, /dev/ttyUSB1: the "
-                           "device's answers came late: 15.9 ms after each line (median; 95th "
-                           "percentile 16.1 ms), 20.4 s of this update in all. A USB-serial "
-                           "adapter's latency timer holds the answers: ",
-                           0),
+  // The note goes on below at spaces, as every line of the summary fits 99
+  // columns.
+  std::string note = lines[5];
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 99u) << lines[i];
+    if (i > 5) note += " " + lines[i];
+  }
+  EXPECT_EQ(note.rfind("late answers on 2 of 3 updates; the slowest, /dev/ttyUSB1: the "
+                       "device's answers came late: 15.9 ms after each line (median; 95th "
+                       "percentile 16.1 ms), 20.4 s of this update in all. A USB-serial "
+                       "adapter's latency timer holds the answers: ",
+                       0),
             0u)
-      << lines[5];
-  EXPECT_EQ(SummaryLines({prompt, failedEarly}).size(), 4u);
+      << note;
+  // Answers in time, or too few to tell, add nothing to the summary.
+  DeviceRun promptUntold = prompt;
+  promptUntold.answers.reset();
+  DeviceRun failedEarlyUntold = failedEarly;
+  failedEarlyUntold.answers.reset();
+  EXPECT_EQ(SummaryLines({prompt, failedEarly}), SummaryLines({promptUntold, failedEarlyUntold}));
   EXPECT_EQ(RowText(failedEarly, 12, false), "/dev/ttyUSB3  FAILED   01:04  SUM ERROR");
   failedEarly.answers->lines = 32;
   EXPECT_EQ(RowText(failedEarly, 12, false),
