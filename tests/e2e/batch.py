@@ -26,8 +26,8 @@ import time
 from typing import Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
-                           wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, read_text, replaced_past,  # noqa: E402
+                           stop, table_main, termination_records, wait_until, wrong_checksum)
 
 LOG_NAME = "Lintor_Log.txt"
 SUCCESS = "Update complete; the device restarts."
@@ -38,6 +38,9 @@ REPORT_FIELDS = ["port", "adapter_serial", "image", "image_sha256", "started", "
 # after the short last line.
 DEVSIM_FAST = ["--erase-ms", "100", "--verify-ms", "450"]
 HOLD_ERASING = ["--erase-ms", "60000"]
+ERASE_2S = ["--erase-ms", "2000"]
+# Lines of the whole sample past what an update reads ahead at its start.
+CHANGED_FROM_LINE = 900
 
 
 @dataclasses.dataclass
@@ -52,6 +55,7 @@ class Row:
     image: str = "short"        # short: a few hundred lines; refused: a bad checksum
     signals: List[str] = dataclasses.field(default_factory=list)  # to lintor-cli, all erasing
     kill_update_of: Optional[int] = None  # that device's update process gets SIGKILL
+    replace_image: bool = False  # written over with other data once every device erases
     run: str = "batch"          # or a station scenario
     relative_ports: bool = False  # the ports named relative to the current folder
     wine: bool = False
@@ -71,10 +75,19 @@ ROWS = [
     # A device's process that dies is that device's failure alone.
     Row("update_killed", 5, [[], HOLD_ERASING], [0, 137], kill_update_of=1,
         log_has={1: "UPDATE READY"}),
+    # The image written over while it is sent: each update stops before the
+    # image's end, no device gets a termination record, and the report names
+    # the image each update checked.
+    Row("image_replaced", 5, [ERASE_2S, ERASE_2S], [22, 22], image="whole", replace_image=True,
+        log_has={0: "[IMAGE CHANGED]", 1: "[IMAGE CHANGED]"}),
     # Refused once, before any device is touched.
     Row("refused_image", 2, [[], []], [], image="refused"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # The image replaced while a station runs: the update under way stops,
+    # the next device gets the new image, and each record names what its
+    # device was sent.
+    Row("station_image_replaced", 5, [], [], run="station_image_replaced", timeout=90),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
     Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
         log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
@@ -137,7 +150,9 @@ class Devices:
 def make_image(sample: str, kind: str, path: str) -> None:
     with open(sample, encoding="ascii") as f:
         lines = f.read().splitlines()
-    if kind == "short":
+    if kind == "replaced":
+        lines = replaced_past(lines, CHANGED_FROM_LINE)
+    elif kind == "short":
         lines = lines[:301] + lines[-1:]
     elif kind == "refused":
         lines = list(lines)
@@ -230,10 +245,14 @@ def run_batch(row: Row, args, work: str) -> None:
         with open(out_path, "w") as out:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
         try:
-            if row.signals or row.kill_update_of is not None:
-                holding = [i for i, options in enumerate(row.devices) if options == HOLD_ERASING]
+            if row.signals or row.kill_update_of is not None or row.replace_image:
+                holding = [i for i, options in enumerate(row.devices)
+                           if options in (HOLD_ERASING, ERASE_2S)]
                 wait_until(lambda: all(devices.said(i, "erasing") for i in holding)
                            or cli.poll() is not None, row.timeout, "the devices erasing")
+            if row.replace_image:
+                # In place, as a copy onto the file does.
+                make_image(args.sample, "replaced", image)
             if row.kill_update_of is not None:
                 victim = os.path.join(work, "tty%d" % row.kill_update_of)
                 pids = [pid for pid, line in update_processes(cli.pid).items() if victim in line]
@@ -300,6 +319,8 @@ def run_batch(row: Row, args, work: str) -> None:
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent:\n%s%s" %
                                 (port, compare.stdout, compare.stderr))
+        elif code == 22 and termination_records(devices.received(index)):
+            problems.append("%s: the device got a termination record" % port)
         elif not os.path.exists(log):
             problems.append("%s: the log was not kept at %s" % (port, log))
         elif row.log_has.get(index, "") not in read_text(log):
@@ -383,6 +404,46 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_image_replaced(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "whole", image)
+    checked = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    out_path = os.path.join(work, "cli.out")
+    report = os.path.join(work, "report.json")
+    devices = Devices(args.devsim, work)
+    station = start_station(args, work, image, [])
+    status = None
+    try:
+        first = devices.start(os.path.join(work, "dev", "ttyLT0"), ERASE_2S)
+        wait_until(lambda: devices.said(first, "erasing"), row.timeout, "the device erasing")
+        make_image(args.sample, "replaced", image)
+        wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the first update")
+        second = devices.start(os.path.join(work, "dev", "ttyLT1"), [])
+        wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
+        status = interrupt(station, row.timeout, "the station")
+    finally:
+        stop(station, signal.SIGKILL)
+        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+        devices.stop_all()
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %s, expected %d" % (status, row.exit))
+    records = read_report(report)
+    replaced = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    ports = [os.path.join(work, "dev", name) for name in ("ttyLT0", "ttyLT1")]
+    for record, port, code, sha in zip(records, ports, (22, 0), (checked, replaced)):
+        check_record(record, port, image, sha, code, problems)
+    if termination_records(devices.received(first)):
+        problems.append("the first device got a termination record")
+    compare = subprocess.run(["srec_cmp", devices.received(second), image], capture_output=True,
+                             text=True)
+    if compare.returncode != 0:
+        problems.append("the second device did not get the new image:\n" + compare.stdout +
+                        compare.stderr)
     if problems:
         raise Failure("\n".join(problems))
 
@@ -572,7 +633,8 @@ def run(row: Row, args) -> None:
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
-     "wine_batch": run_wine_batch, "wine_station": run_wine_station}[row.run](row, args, work)
+     "station_image_replaced": run_station_image_replaced, "wine_batch": run_wine_batch,
+     "wine_station": run_wine_station}[row.run](row, args, work)
 
 
 def main() -> int:
