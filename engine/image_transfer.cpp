@@ -100,10 +100,10 @@ class VerdictScan final : public AfterAcknowledgement {
     } else if (chkbuf2_.Holds(kDownloadSuccessToken)) {
       chkbuf2_.SkipLineEnd();
       success_ = true;
-      chkbuf2_.Log(context_, kChkbuf2Entry);
+      LogVerdict();
     } else if (chkbuf2_.Holds(kDownloadErrorToken)) {
-      chkbuf2_.Log(context_, kChkbuf2Entry);
       failed_ = true;
+      LogVerdict();
       return false;
     } else {
       chkbuf2_.Append(byte);
@@ -112,6 +112,12 @@ class VerdictScan final : public AfterAcknowledgement {
     return true;
   }
 
+  // The wait has begun: a verdict that came before it, with the last
+  // line's answer, is logged now, after the end of the stream.
+  void BeginWait() {
+    waiting_ = true;
+    if (success_ || failed_) chkbuf2_.Log(context_, kChkbuf2Entry);
+  }
   bool Succeeded() const { return success_; }
   bool Failed() const { return failed_; }
   // True once after each reply line that carried no verdict.
@@ -127,6 +133,11 @@ class VerdictScan final : public AfterAcknowledgement {
   bool success_ = false;
   bool failed_ = false;
   bool lineWithoutVerdict_ = false;
+  bool waiting_ = false;
+
+  void LogVerdict() {
+    if (waiting_) chkbuf2_.Log(context_, kChkbuf2Entry);
+  }
 };
 
 // A record that ends an image: S7, S8 or S9 at the start of the line or
@@ -205,6 +216,7 @@ TransferResult AwaitVerdict(UpdateContext& context, VerdictScan& verdict) {
   ReadBuffer rcvbuf2 = {};
   std::int32_t cycles = 0;
   std::int32_t allCycles = 0;
+  verdict.BeginWait();
   if (verdict.Failed()) return TR_DOWNLOAD_ERROR;
   verdict.TakeLineWithoutVerdict();
 

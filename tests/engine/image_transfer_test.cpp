@@ -312,10 +312,10 @@ TEST_P(EarlyVerdictTest, VerdictInTheLastLinesReadIsTheVerdict) {
 
   const std::string log = LogContents();
   const std::string verdict = c.verdictText;
-  // Read once, as the termination record's answer; then recognised, and no
-  // verdict cycle was waited out.
-  EXPECT_NE(log.find(LogText(kRcvbufEntry) + "." + verdict + "\r\r\n" + LogText(kChkbuf2Entry) +
-                     verdict + "\r"),
+  // Read once, as the termination record's answer; recognised once the
+  // stream has ended, and no verdict cycle was waited out.
+  EXPECT_NE(log.find(LogText(kRcvbufEntry) + "." + verdict + "\r\r\n" + LogText(kImageSentEntry) +
+                     LogText(kChkbuf2Entry) + verdict + "\r"),
             std::string::npos)
       << log;
   EXPECT_EQ(CountOf(log, verdict + "\r\r\n"), 1u) << "every byte is logged once";
