@@ -125,7 +125,9 @@ bool CStdioFile::SeekToBegin() {
 std::optional<std::string> CStdioFile::WholeSha256() {
   if (!file_.IsOpen()) return std::nullopt;
   Sha256 whole = readHash_;
-  std::vector<std::uint8_t> chunk(kReadChunk);
+  // The rest is usually short or nothing: a small buffer of its own, not
+  // another read-ahead's worth.
+  std::array<std::uint8_t, 16 * 1024> chunk;
   for (;;) {
     const std::ptrdiff_t got = file_.Read(chunk.data(), chunk.size());
     if (got < 0) return std::nullopt;
