@@ -23,7 +23,7 @@ import signal
 import subprocess
 import sys
 import time
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Tuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from process_table import (SETTLE_SECONDS, Failure, read_text, replaced_past,  # noqa: E402
@@ -360,6 +360,34 @@ def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.P
     return process
 
 
+def open_station(args, work: str, kind: str) -> Tuple[str, str, Devices, subprocess.Popen]:
+    """The image of that kind, the station's output file, no devices yet,
+    and the station watching: (image, output, devices, station)."""
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, kind, image)
+    devices = Devices(args.devsim, work)
+    return image, os.path.join(work, "cli.out"), devices, start_station(args, work, image, [])
+
+
+def plug_erasing(devices: Devices, work: str, name: str, options: List[str], row: Row) -> int:
+    """A device plugged in, once it has begun to erase."""
+    index = devices.start(os.path.join(work, "dev", name), options)
+    wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
+    return index
+
+
+def exit_problems(status: Optional[int], row: Row) -> List[str]:
+    return [] if status == row.exit else ["exit status %s, expected %d" % (status, row.exit)]
+
+
+def close_station(station: subprocess.Popen, out_path: str, devices: Devices) -> None:
+    """Stops the station (by its PID, if still running) and its devices, and
+    shows what the station said."""
+    stop(station, signal.SIGKILL)
+    sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+    devices.stop_all()
+
+
 def run_station(row: Row, args, work: str) -> None:
     image = os.path.join(work, "image.mot")
     make_image(args.sample, "short", image)
@@ -387,13 +415,9 @@ def run_station(row: Row, args, work: str) -> None:
         wait_until(lambda: len(read_report(report)) == 3, row.timeout, "the third update")
         status = interrupt(station, row.timeout, "the station")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
+        close_station(station, out_path, devices)
 
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+    problems = exit_problems(status, row)
     ports = [record["port"] for record in read_report(report)]
     if sorted(ports) != sorted([a, a, b]):
         problems.append("the updates were of %s, expected %s twice and %s once" % (ports, a, b))
@@ -409,29 +433,20 @@ def run_station(row: Row, args, work: str) -> None:
 
 
 def run_station_image_replaced(row: Row, args, work: str) -> None:
-    image = os.path.join(work, "image.mot")
-    make_image(args.sample, "whole", image)
+    image, out_path, devices, station = open_station(args, work, "whole")
     checked = hashlib.sha256(open(image, "rb").read()).hexdigest()
-    out_path = os.path.join(work, "cli.out")
     report = os.path.join(work, "report.json")
-    devices = Devices(args.devsim, work)
-    station = start_station(args, work, image, [])
     status = None
     try:
-        first = devices.start(os.path.join(work, "dev", "ttyLT0"), ERASE_2S)
-        wait_until(lambda: devices.said(first, "erasing"), row.timeout, "the device erasing")
+        first = plug_erasing(devices, work, "ttyLT0", ERASE_2S, row)
         make_image(args.sample, "replaced", image)
         wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the first update")
         second = devices.start(os.path.join(work, "dev", "ttyLT1"), [])
         wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
         status = interrupt(station, row.timeout, "the station")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+        close_station(station, out_path, devices)
+    problems = exit_problems(status, row)
     records = read_report(report)
     replaced = hashlib.sha256(open(image, "rb").read()).hexdigest()
     ports = [os.path.join(work, "dev", name) for name in ("ttyLT0", "ttyLT1")]
@@ -449,15 +464,10 @@ def run_station_image_replaced(row: Row, args, work: str) -> None:
 
 
 def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
-    image = os.path.join(work, "image.mot")
-    make_image(args.sample, "short", image)
-    out_path = os.path.join(work, "cli.out")
-    devices = Devices(args.devsim, work)
-    station = start_station(args, work, image, [])
+    _, out_path, devices, station = open_station(args, work, "short")
     status = None
     try:
-        index = devices.start(os.path.join(work, "dev", "ttyLT0"), HOLD_ERASING)
-        wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
+        plug_erasing(devices, work, "ttyLT0", HOLD_ERASING, row)
         # The first Ctrl-C lets the update under way go on.
         station.send_signal(signal.SIGINT)
         wait_until(lambda: "ending after the updates under way" in read_text(out_path),
@@ -467,12 +477,8 @@ def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
             raise Failure("the first Ctrl-C ended the station with an update under way")
         status = interrupt(station, row.timeout, "the station, at the second Ctrl-C,")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+        close_station(station, out_path, devices)
+    problems = exit_problems(status, row)
     records = read_report(os.path.join(work, "report.json"))
     if len(records) != 1 or records[0]["result_code"] != 130:
         problems.append("the report is %s" % records)
@@ -610,9 +616,7 @@ def run_wine_station(row: Row, args, work: str) -> None:
     output = read_text(out_path).replace("\r\n", "\n")
     sys.stdout.write("--- lintor-cli.exe station\n" + output)
 
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+    problems = exit_problems(status, row)
     records = read_report(report)
     if [record.get("port") for record in records] != [port, port]:
         problems.append("the report's ports are %s, expected %s twice" %
