@@ -373,6 +373,14 @@ const ChangeCase kChanges[] = {
     {"ReplacedByRename", ImageOf(BigImage(2000, true, 1800)), true, TR_SUCCESS},
 };
 
+// On Windows the image is open without write sharing: a write over it fails
+// and the checked image goes out whole.
+#ifdef _WIN32
+constexpr bool kWritersKeptOut = true;
+#else
+constexpr bool kWritersKeptOut = false;
+#endif
+
 class ImageChangeTest : public TransferTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ImageChangeTest, TheEndGoesOutOnlyWhenTheWholeImageIsTheCheckedOne) {
@@ -382,14 +390,19 @@ TEST_P(ImageChangeTest, TheEndGoesOutOnlyWhenTheWholeImageIsTheCheckedOne) {
     if (LineSends() != 3 || written[0] != 'S') return;
     if (c.byRename) {
       WriteFileBytes(scratch.Path() / "new.mot", c.newImage);
-      std::filesystem::rename(scratch.Path() / "new.mot", path);
+      std::error_code error;  // a system may refuse to replace an open file
+      std::filesystem::rename(scratch.Path() / "new.mot", path, error);
     } else {
       WriteFileBytes(path, c.newImage);
     }
   };
-  EXPECT_EQ(Transfer(BigImage(2000)), c.result);
-  EXPECT_EQ(SendsOf(kTermination), c.result == TR_SUCCESS ? 1 : 0);
-  if (c.result == TR_IMAGE_CHANGED) {
+  const TransferResult result = kWritersKeptOut && !c.byRename ? TR_SUCCESS : c.result;
+  EXPECT_EQ(Transfer(BigImage(2000)), result);
+  if (kWritersKeptOut && !c.byRename) {
+    EXPECT_EQ(ReadFileBytes(path), ImageOf(BigImage(2000))) << "the write was let through";
+  }
+  EXPECT_EQ(SendsOf(kTermination), result == TR_SUCCESS ? 1 : 0);
+  if (result == TR_IMAGE_CHANGED) {
     EXPECT_TRUE(EndsWith(LogContents(), LogText(kImageChangedEntry)));
   } else {
     EXPECT_EQ(SendsOf(kData), 2000);
