@@ -349,15 +349,17 @@ TEST_P(EarlyVerdictTest, VerdictInTheLastLinesReadIsTheVerdict) {
   settings.verdict = c.verdict;
   UseLoader(settings);
   EXPECT_EQ(Transfer(kFiveLines), c.result);
-  EXPECT_EQ(port->writes.back(), c.result == TR_SUCCESS ? Bytes(words::kResetText) : kTerminationSent);
+  EXPECT_EQ(port->writes.back(),
+            c.result == TR_SUCCESS ? Bytes(words::kResetText) : kTerminationSent);
 
   const std::string log = LogContents();
   const std::string verdict = c.verdictText;
   // Read once, as the termination record's answer; recognised once the
   // stream has ended, and no verdict cycle was waited out.
-  EXPECT_NE(log.find(LogText(words::kRcvbufEntry) + "." + verdict + "\r\r\n" + LogText(words::kImageSentEntry) +
-                     LogText(words::kChkbuf2Entry) + verdict + "\r"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(LogText(words::kRcvbufEntry) + "." + verdict + "\r\r\n" +
+               LogText(words::kImageSentEntry) + LogText(words::kChkbuf2Entry) + verdict + "\r"),
+      std::string::npos)
       << log;
   EXPECT_EQ(CountOf(log, verdict + "\r\r\n"), 1u) << "every byte is logged once";
   EXPECT_EQ(CountOf(log, LogText(words::kRcvbuf2Entry)), 0u);
