@@ -22,7 +22,6 @@
 #include "image_problem_line.h"
 #include "progress_lines.h"
 #include "serial_ports.h"
-#include "sha256.h"
 #include "text.h"
 #include "update_context.h"
 #include "update_processes.h"
@@ -93,7 +92,6 @@ class Supervisor {
   RowScreen screen_;
   std::unique_ptr<UpdateProcesses> processes_;
   std::string image_;  // absolute
-  std::string imageSha256_;
   fs::path logDir_;
   std::FILE* report_ = nullptr;
   std::vector<DeviceRun> runs_;
@@ -137,12 +135,6 @@ bool Supervisor::Prepare() {
   }
   image_ = AbsolutePath(options_.update.image).u8string();
   if (!CheckImage()) return false;
-  const auto sha = FileSha256(image_);
-  if (!sha) {
-    std::fprintf(stderr, "lintor-cli: cannot read the image %s\n", options_.update.image.c_str());
-    return false;
-  }
-  imageSha256_ = *sha;
 
   logDir_ = AbsolutePath(options_.logDir.value_or(kDefaultLogDir));
   std::error_code error;
@@ -262,6 +254,7 @@ void Supervisor::Handle(DeviceRun& run, const std::string& line) {
       }
       break;
     }
+    case ProgressEvent::Kind::kImage: run.imageSha256 = event->text; break;
     case ProgressEvent::Kind::kError:
       run.errors.push_back(event->text);
       if (!terminal_) Note(run.port + ": " + event->text);
@@ -305,7 +298,7 @@ void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
   // A success leaves its folder empty; it goes too.
   if (!run.keptLog) fs::remove(fs::u8path(run.folder), error);
   if (report_ != nullptr) {
-    std::fprintf(report_, "%s\n", ReportLine(run, image_, imageSha256_).c_str());
+    std::fprintf(report_, "%s\n", ReportLine(run, image_).c_str());
     std::fflush(report_);
   }
   if (!terminal_) {

@@ -55,7 +55,8 @@ TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* pa
 // empty poll waits on the port for bytes rather than spinning.
 class ReplyScan {
  public:
-  explicit ReplyScan(UpdateContext& context) : context_(context) {}
+  ReplyScan(UpdateContext& context, AfterAcknowledgement* afterAck)
+      : context_(context), afterAck_(afterAck) {}
 
   TransferResult Run(const std::uint8_t* payload, std::uint32_t count, bool written) {
     paused_ = count >= kShortPayloadMin && count <= kShortPayloadMax;
@@ -126,11 +127,13 @@ class ReplyScan {
 
   // The reply rules for one received byte; false once the call has a result.
   bool Take(std::uint8_t byte) {
+    if (handingOver_) return afterAck_->Take(byte);
     if (byte == kAckByte) {
       if (!ackedAt_) ackedAt_ = heardAt_;
       chkbuf_.Append(byte);
       ++context_.linesAcked;
       state_ = RS_DONE;
+      handingOver_ = afterAck_ != nullptr;
     } else if (byte == kLineEndByte) {
       return LineEnd();
     } else {
@@ -202,6 +205,8 @@ class ReplyScan {
   UpdateContext& context_;
   ReadBuffer rcvbuf_ = {};
   ReplyStore chkbuf_;
+  AfterAcknowledgement* afterAck_;
+  bool handingOver_ = false;
   ReplyState state_ = RS_WAITING;
   bool eraseEnded_ = false;  // "Sect Write" ended an erase in this call
   UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
@@ -230,7 +235,8 @@ TransferResult Cancelled(UpdateContext& context) {
   return TR_CANCELLED;
 }
 
-ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count) {
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count,
+                         AfterAcknowledgement* afterAck) {
   context.Log(kSendDataEntry);
   const std::uint64_t began = context.clock->NowMicros();
   const bool written = context.WritePort(payload, count);
@@ -239,7 +245,7 @@ ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, st
   if (attention) {
     result = AttentionHandshake(context, payload);
   } else {
-    ReplyScan scan(context);
+    ReplyScan scan(context, afterAck);
     result = scan.Run(payload, count, written);
     const auto acknowledged = scan.PromptAcknowledgement();
     if (written && acknowledged && SendsImage(context)) {
