@@ -15,7 +15,8 @@
 
 struct DeviceRun {
   std::string port;
-  std::string folder;  // the update's working folder, where its log is made
+  std::string folder;       // the update's working folder, where its log is made
+  bool folderMade = false;  // made for this update, so removed once it is empty
   std::optional<std::string> adapterSerial;
   std::chrono::system_clock::time_point started, ended;
   std::chrono::steady_clock::time_point startedSteady, endedSteady;

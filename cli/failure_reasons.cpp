@@ -9,6 +9,9 @@ std::string ImageProblemText(FileError error) {
     case FileError::kAccessDenied: return "permission denied";
     case FileError::kNotAFile: return "not a file";
     case FileError::kInUse: return "another program holds it";
+    case FileError::kSymbolicLink:
+    case FileError::kNotALog:
+    case FileError::kSameFile:
     case FileError::kOther: break;
   }
   return "the system refused to open it";
@@ -22,6 +25,11 @@ std::string LogProblemText(FileError error) {
     case FileError::kNotAFile: return "something other than a file has that name";
     case FileError::kInUse:
       return "another update is writing it (updates run from one folder need --log each)";
+    case FileError::kSymbolicLink: return "a symbolic link: a log is never written through one";
+    case FileError::kNotALog:
+      return "a file is there that is not a transfer log; it is kept as it is (choose another "
+             "--log)";
+    case FileError::kSameFile: return "it is the image itself";
     case FileError::kNone:
     case FileError::kOther: break;
   }

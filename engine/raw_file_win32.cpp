@@ -37,12 +37,24 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
   if (mode == Mode::kReadShared) {
     handle = CreateFileW(AsWide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
+  } else if (mode == Mode::kCreateExclusive) {
     handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else {
+    // The link itself is opened, never what it points to.
+    handle = CreateFileW(AsWide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   }
+  created_ = mode != Mode::kReadShared && GetLastError() != ERROR_ALREADY_EXISTS;
   if (handle == INVALID_HANDLE_VALUE) {
     openError_ = WhyNotOpened(path);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (mode == Mode::kOpenExclusive && GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(handle);
+    openError_ = FileError::kSymbolicLink;
     return false;
   }
   // A device name such as COM1 or NUL opens as well; only files are kept.
@@ -76,6 +88,18 @@ bool RawFile::Write(const std::uint8_t* data, std::size_t size) {
 
 bool RawFile::SeekToBegin() {
   return SetFilePointer(AsHandle(handle_), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+
+bool RawFile::Truncate() { return SeekToBegin() && SetEndOfFile(AsHandle(handle_)) != 0; }
+
+bool RawFile::SameFileAs(const RawFile& other) const {
+  BY_HANDLE_FILE_INFORMATION mine{}, theirs{};
+  if (!IsOpen() || !other.IsOpen() || !GetFileInformationByHandle(AsHandle(handle_), &mine) ||
+      !GetFileInformationByHandle(AsHandle(other.handle_), &theirs)) {
+    return false;
+  }
+  return mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
 }
 
 void RawFile::Close() {

@@ -27,6 +27,48 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
   return opened;
 }
 
+bool CStdioFile::OpenLog(const std::u16string& path, const std::u16string& firstEntry,
+                         const CStdioFile& apart) {
+  Close();
+  if (!file_.Open(path, RawFile::Mode::kOpenExclusive)) return false;
+  if (file_.SameFileAs(apart.file_)) {
+    file_.Refuse(FileError::kSameFile);
+    return false;
+  }
+  std::vector<std::uint8_t> stored;
+  for (const char16_t c : firstEntry) {
+    if (c == u'\n') stored.push_back(kCR);
+    stored.push_back(static_cast<std::uint8_t>(c));
+  }
+  // The file is new when the system made it just now; one that was there
+  // must show it is a log, an empty one included (the log's first entry
+  // reaches the disk as soon as it is made).
+  std::vector<std::uint8_t> head(stored.size());
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::ptrdiff_t read = file_.Read(head.data() + got, head.size() - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  if (!file_.Created() && (got != head.size() || head != stored)) {
+    file_.Refuse(FileError::kNotALog);
+    return false;
+  }
+  if (!file_.Truncate()) {
+    file_.Refuse(FileError::kOther);
+    return false;
+  }
+  buffer_.clear();
+  position_ = 0;
+  atEnd_ = false;
+  readFailed_ = false;
+  writeFailed_ = false;
+  writing_ = true;
+  pendingBytes_.store(0);
+  writable_.store(true);
+  return true;
+}
+
 // Keeps the unread bytes and appends the next chunk of the file after them.
 bool CStdioFile::Refill() {
   if (atEnd_ || !file_.IsOpen()) return false;

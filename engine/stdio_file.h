@@ -23,6 +23,13 @@ class CStdioFile {
   // kRead: an existing file that others may go on reading and writing.
   // kCreateWrite: created or emptied, and held exclusively while open.
   bool Open(const std::u16string& path, OpenMode mode);
+  // A transfer log at `path`: created, or emptied only when it already begins
+  // with `firstEntry` as WriteString stores it, so that a file holding
+  // anything else is the operator's and stays as it is (kNotALog). Never
+  // through a symbolic link, and never the file `apart` is open on (the
+  // image under another name: kSameFile). Held exclusively while open.
+  bool OpenLog(const std::u16string& path, const std::u16string& firstEntry,
+               const CStdioFile& apart);
   bool IsOpen() const { return file_.IsOpen(); }
   // Open for writing; safe to ask from another thread.
   bool IsWritable() const { return writable_.load(); }

@@ -131,6 +131,14 @@ class Case:
     as_nobody: bool = False             # run as an unprivileged user (needs root)
     unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
     log_at: str = LOG_NAME              # where the log is, in the row's folder
+    log_lacks: List[str] = dataclasses.field(default_factory=list)
+    image_at: str = "image.mot"         # where the image is made, in the row's folder
+    # Files of the operator's made in the row's folder before the run, and
+    # symbolic links to them: each must be byte for byte the same afterwards.
+    files: Dict[str, bytes] = dataclasses.field(default_factory=dict)
+    links: Dict[str, str] = dataclasses.field(default_factory=dict)
+    image_kept: bool = False            # the image too is the same afterwards
+    log_before: Optional[bytes] = None  # a log left at log_at by an earlier update
     # lintor-cli.exe under Wine, in a prefix of the row's own with these
     # ports in the system's list (COM name: what its dosdevices link points at).
     wine_ports: Optional[Dict[str, str]] = None
@@ -234,6 +242,29 @@ CASES = [
     Case("log_folder_unwritable", 2, LOG_NOT_CREATED, unwritable_folder=True, log="absent",
          device_untouched=True,
          stderr_has=["/Lintor_Log.txt: permission denied"], stdout_lacks=[NO_IMAGE]),
+    # A path given for the log never costs the operator a file: only an
+    # earlier transfer log is replaced; any other file, a link, or the image
+    # itself under another name is refused before the device is touched.
+    Case("log_over_a_file", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/notes.txt"],
+         files={"notes.txt": b"the operator's notes\r\n"}, log="absent", device_untouched=True,
+         stderr_has=["notes.txt: a file is there that is not a transfer log"]),
+    Case("log_over_an_empty_file", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/empty.txt"],
+         files={"empty.txt": b""}, log="absent", device_untouched=True,
+         stderr_has=["empty.txt: a file is there that is not a transfer log"]),
+    Case("log_through_a_link", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/link.txt"],
+         files={"elsewhere/target.txt": b"kept\n"}, links={"link.txt": "elsewhere/target.txt"},
+         log="absent", device_untouched=True, stderr_has=["link.txt: a symbolic link"]),
+    Case("log_is_the_image", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/image.mot"],
+         image_kept=True, log="absent", device_untouched=True,
+         stderr_has=["image.mot: it is the image itself"]),
+    # An earlier log chosen as the image, in the folder where the log is made.
+    Case("image_is_the_log", 2, LOG_NOT_CREATED, cli_args=["--send-as-is"], image_at=LOG_NAME,
+         image=raw(b"****[LOG START]****\r\n****[SEND_DATA]****\r\nat\r"), image_kept=True,
+         log_at="no log", log="absent", device_untouched=True,
+         stderr_has=["Lintor_Log.txt: it is the image itself"]),
+    Case("earlier_log_replaced", 0, SUCCESS, cli_args=["--keep-log"],
+         log_before=b"****[LOG START]****\r\nan earlier update\r\n",
+         log_has=[token("kDownloadSuccessToken")], log_lacks=["an earlier update"]),
     Case("image_missing", 2, NO_IMAGE, image=None, devsim=None, log="absent",
          stderr_has=["cannot read the image", "image.mot: no such file"]),
     # The usual flags.
@@ -448,7 +479,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
     work = os.path.join(os.path.abspath(args.work), case.name)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    image = os.path.join(work, "image.mot")
+    image = os.path.join(work, case.image_at)
     tty = os.path.join(work, "tty")
     received = os.path.join(work, "received.mot")
     devsim_out = os.path.join(work, "devsim.out")
@@ -491,6 +522,20 @@ def run(case: Case, args: argparse.Namespace) -> None:
             lines = f.read().splitlines()
         with open(image, "w", encoding="latin-1", newline="") as f:
             f.write("".join(line + case.line_ends for line in case.image(lines)))
+
+    for name, data in case.files.items():
+        os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    for name, target in case.links.items():
+        os.symlink(target, os.path.join(work, name))
+    if case.log_before is not None:
+        with open(log, "wb") as f:
+            f.write(case.log_before)
+    kept = dict(case.files)
+    if case.image_kept:
+        with open(image, "rb") as f:
+            kept[case.image_at] = f.read()
 
     device = None
     if case.devsim is not None:
@@ -617,6 +662,22 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("a log was made in the current folder too")
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
+
+    for name, data in kept.items():
+        path = os.path.join(work, name)
+        if not os.path.isfile(path):
+            problems.append("the operator's file %s is gone" % name)
+            continue
+        with open(path, "rb") as f:
+            if f.read() != data:
+                problems.append("the operator's file %s was changed" % name)
+    for name, target in case.links.items():
+        if not os.path.islink(os.path.join(work, name)):
+            problems.append("the link %s is gone" % name)
+    if case.log == "kept" and os.path.exists(log):
+        for unwanted in case.log_lacks:
+            if unwanted in read_text(log):
+                problems.append("the log still holds '%s'" % unwanted)
 
     if case.image_complete:
         compare = subprocess.run(["srec_cmp", received, image], capture_output=True, text=True)
