@@ -159,7 +159,8 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
   int succeeded = 0;
   for (const DeviceRun& run : runs) {
     if (run.Succeeded()) ++succeeded;
-    const std::string log = run.keptLog ? "kept: " + *run.keptLog : "deleted";
+    const std::string log = run.keptLog ? "kept: " + *run.keptLog
+                                        : run.Succeeded() ? "deleted" : "none";
     std::string line = Pad(run.port, portWidth) + "  " + Pad(run.resultText, resultWidth) + "  " +
                        MinutesSeconds(run.Duration()) + "  " + log;
     lines.push_back(line);

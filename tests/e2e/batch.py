@@ -73,6 +73,15 @@ ROWS = [
         log_has={1: "UPDATE READY"}),
     # Refused once, before any device is touched.
     Row("refused_image", 2, [[], []], [], image="refused"),
+    # The operator's paths: nothing given is destroyed, and what cannot be
+    # used is told at once, before any device is touched.
+    Row("report_is_the_image", 2, [[]], [], run="report_is_the_image"),
+    Row("report_is_a_fifo", 2, [[]], [], run="report_is_a_fifo"),
+    Row("log_dir_is_a_file", 2, [[]], [], run="log_dir_is_a_file"),
+    Row("log_dir_name_too_long", 2, [[]], [], run="log_dir_name_too_long"),
+    # A port's folder in the log folder that is a file of the operator's: that
+    # device's failure alone, told as such; the report is added to, not emptied.
+    Row("port_folder_is_a_file", 5, [[], []], [2, 0], run="port_folder_is_a_file"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
@@ -306,6 +315,80 @@ def run_batch(row: Row, args, work: str) -> None:
             problems.append("%s: the log lacks '%s'" % (port, row.log_has[index]))
         elif "%s: log kept: %s" % (port, log) not in output:
             problems.append("%s: the kept log's path was not told" % port)
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+# --- the operator's paths -------------------------------------------------------
+
+def run_paths(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    logs = os.path.join(work, "logs")
+    report = os.path.join(work, "report.json")
+    earlier = b'{"an earlier record": 1}\n'
+    kept = {image: open(image, "rb").read()}  # each byte for byte the same afterwards
+    refusal = {"report_is_the_image": "cannot write the report %s: it is the image itself" % image,
+               "report_is_a_fifo": "cannot write the report %s: not a file" % report,
+               "log_dir_is_a_file": "cannot use the log folder %s: Not a directory" % logs,
+               "log_dir_name_too_long": ": File name too long"}.get(row.run)
+    if row.run == "report_is_the_image":
+        report = image
+    elif row.run == "report_is_a_fifo":
+        os.mkfifo(report)  # nobody reads it: opening it to write would wait for ever
+    elif row.run == "log_dir_is_a_file":
+        kept[logs] = b"not a folder\n"
+    elif row.run == "log_dir_name_too_long":
+        logs = os.path.join(work, "L" * 300)
+    else:
+        os.makedirs(logs)
+        kept[os.path.join(logs, "tty0")] = b"the operator's notes\n"
+        kept[report] = earlier
+    for path, data in kept.items():
+        with open(path, "wb") as f:
+            f.write(data)
+
+    devices = Devices(args.devsim, work)
+    try:
+        # Named relative to the current folder: each one's folder is its name.
+        ports = ["tty%d" % i for i in range(len(row.devices))]
+        for index, options in enumerate(row.devices):
+            devices.start(os.path.join(work, ports[index]), options)
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        result = subprocess.run(command, cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, timeout=row.timeout)
+        output = result.stdout
+        sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
+    except subprocess.TimeoutExpired:
+        raise Failure("lintor-cli still running after %d s: a hang" % row.timeout)
+    finally:
+        devices.stop_all()
+
+    problems = []
+    if result.returncode != row.exit:
+        problems.append("exit status %d, expected %d" % (result.returncode, row.exit))
+    for path, data in kept.items():
+        if not os.path.isfile(path) or open(path, "rb").read()[:len(data)] != data:
+            problems.append("%s was changed or removed" % path)
+        elif path != report and os.path.getsize(path) != len(data):
+            problems.append("%s was written to" % path)
+    if refusal is not None:
+        if refusal not in output:
+            problems.append("the output lacks '%s'" % refusal)
+        for index in range(len(row.devices)):
+            if devices.said(index, "host opened the line"):
+                problems.append("device %d was touched" % index)
+    else:
+        records = read_report(report)
+        if len(records) != 3 or records[0] != {"an earlier record": 1}:
+            problems.append("the report is not the earlier record and two more: %s" % records)
+        message = "tty0: FAILED: cannot make the log folder %s: " % os.path.join(logs, "tty0")
+        if message not in output:
+            problems.append("the output lacks '%s'" % message)
+        if devices.said(0, "host opened the line"):
+            problems.append("the device without a log folder was touched")
+        if devices.said(1, "host opened the line") != 1:
+            problems.append("the other device was not updated")
     if problems:
         raise Failure("\n".join(problems))
 
@@ -572,7 +655,10 @@ def run(row: Row, args) -> None:
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
-     "wine_batch": run_wine_batch, "wine_station": run_wine_station}[row.run](row, args, work)
+     "wine_batch": run_wine_batch, "wine_station": run_wine_station,
+     "report_is_the_image": run_paths, "report_is_a_fifo": run_paths,
+     "log_dir_is_a_file": run_paths, "log_dir_name_too_long": run_paths,
+     "port_folder_is_a_file": run_paths}[row.run](row, args, work)
 
 
 def main() -> int:
