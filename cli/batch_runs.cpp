@@ -7,6 +7,7 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "progress_figures.h"
+#include "shown_text.h"
 #include "text.h"
 
 namespace {
@@ -159,8 +160,9 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
   int succeeded = 0;
   for (const DeviceRun& run : runs) {
     if (run.Succeeded()) ++succeeded;
-    const std::string log = run.keptLog ? "kept: " + *run.keptLog
-                                        : run.Succeeded() ? "deleted" : "none";
+    const std::string log = run.keptLog       ? "kept: " + *run.keptLog
+                            : run.Succeeded() ? "deleted"
+                                              : "none";
     std::string line = Pad(run.port, portWidth) + "  " + Pad(run.resultText, resultWidth) + "  " +
                        MinutesSeconds(run.Duration()) + "  " + log;
     lines.push_back(line);
@@ -185,9 +187,10 @@ int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal) {
   return stopped ? kExitSignalBase + stopSignal : kExitSomeFailed;
 }
 
-std::string JsonString(const std::string& utf8) {
+std::string JsonString(const std::string& text) {
+  // A strict reader refuses the whole file for one byte that is not UTF-8.
   std::string out = "\"";
-  for (const char c : utf8) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -60,8 +60,9 @@ std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
                        const std::string& imageSha256);
 // "2026-12-16T10:32:12.345Z"
 std::string IsoUtc(std::chrono::system_clock::time_point time);
-// A JSON string literal, quotes included.
-std::string JsonString(const std::string& utf8);
+// A JSON string literal, quotes included; bytes that are not UTF-8 become
+// U+FFFD.
+std::string JsonString(const std::string& text);
 
 // The rows on a terminal: drawn once, then each redraw goes back up and
 // rewrites only the rows that changed, so nothing flickers. Rows are cut to

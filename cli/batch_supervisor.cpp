@@ -21,6 +21,7 @@
 #include "progress_lines.h"
 #include "serial_ports.h"
 #include "sha256.h"
+#include "shown_text.h"
 #include "text.h"
 #include "update_context.h"
 #include "update_processes.h"
@@ -233,7 +234,8 @@ void Supervisor::Start(const std::string& port) {
 
 void Supervisor::Say(const std::string& text) {
   if (options_.update.quiet && !terminal_) return;
-  std::printf("%s\n", text.c_str());
+  // Port names a station found are the system's: shown, never obeyed.
+  std::printf("%s\n", VisibleText(text).c_str());
   std::fflush(stdout);
 }
 
@@ -344,7 +346,7 @@ void Supervisor::Show(bool force) {
   std::size_t portWidth = 0;
   for (const std::size_t i : shown) portWidth = std::max(portWidth, runs_[i].port.size());
   std::vector<std::string> rows;
-  for (const std::size_t i : shown) rows.push_back(RowText(runs_[i], portWidth, true));
+  for (const std::size_t i : shown) rows.push_back(VisibleText(RowText(runs_[i], portWidth, true)));
   if (station_) rows.push_back(Tally());
   // Rows the terminal cannot hold at once could not be gone back to: a line
   // per change from here on instead.
@@ -452,7 +454,9 @@ int Supervisor::Run() {
   }
   if (!runs_.empty() || !station_) {
     Say("");
-    for (const std::string& line : SummaryLines(runs_)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : SummaryLines(runs_)) {
+      std::printf("%s\n", VisibleText(line).c_str());
+    }
     std::fflush(stdout);
   } else {
     Say("station: no device was updated");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shown_text.h"
+
 std::string ImageProblemText(FileError error) {
   switch (error) {
     case FileError::kNone: return "a read error before its end";
@@ -52,9 +54,12 @@ std::vector<std::string> ExistingPortsText(const std::vector<SerialPortInfo>& po
   if (ports.empty()) return {"no serial port was found on this computer"};
   std::vector<std::string> lines = {"the serial ports here (lintor-cli ports tells more):"};
   std::size_t width = 0;
-  for (const SerialPortInfo& port : ports) width = std::max(width, port.name.size());
-  for (const SerialPortInfo& port : ports) {
-    std::string line = "  " + port.name + std::string(width - port.name.size(), ' ');
+  std::vector<std::string> names;
+  for (const SerialPortInfo& port : ports) names.push_back(VisibleText(port.name));
+  for (const std::string& name : names) width = std::max(width, name.size());
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    const SerialPortInfo& port = ports[i];
+    std::string line = "  " + names[i] + std::string(width - names[i].size(), ' ');
     const std::string description = DescribePort(port);
     const std::string use = DescribeUse(port);
     if (!description.empty()) line += "  " + description;

@@ -128,6 +128,7 @@ class Case:
     port_group: Optional[str] = None    # the device's line given to this group, mode 0660
     env: Dict[str, str] = dataclasses.field(default_factory=dict)
     fake_system: bool = False           # LINTOR_SYSTEM_ROOT points at a tree made here
+    hostile_adapter: bool = False       # the tree holds an adapter with hostile strings
     as_nobody: bool = False             # run as an unprivileged user (needs root)
     unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
     log_at: str = LOG_NAME              # where the log is, in the row's folder
@@ -312,6 +313,12 @@ CASES = [
          stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
                                 r"{root}/dev/serial/by-id/usb-Arduino_7553-if00\n"
                                 r"{root}/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0\n$")]),
+    # An adapter's strings are its maker's: shown, never obeyed by the terminal.
+    Case("ports_hostile_strings", 0, command="ports", devsim=None, log="absent",
+         fake_system=True, hostile_adapter=True,
+         stdout_has=["{root}/dev/ttyUSB1  \\x1b]0;owned\\x07Silicon Labs CP2102\\x1b[2J\\x1b[H, "
+                     "USB 10c4:ea60, serial \ufffd01, driver cp210x\n"],
+         stdout_lacks=["\x1b", "\x07"]),
     Case("usage_error", 64, command="usage", devsim=None, log="absent"),
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
@@ -372,10 +379,11 @@ class Skipped(Exception):
     pass
 
 
-def make_system(root: str) -> None:
+def make_system(root: str, hostile: bool = False) -> None:
     """A system tree as lintor-cli ports reads it: an FTDI adapter, a CDC
     modem that minicom holds, an 8250 slot without a UART, a virtual
-    terminal."""
+    terminal; `hostile` adds an adapter whose descriptor strings hold
+    terminal escape sequences and bytes that are not UTF-8."""
     sys_ = os.path.join(root, "sys")
     dev = os.path.join(root, "dev")
 
@@ -383,8 +391,8 @@ def make_system(root: str) -> None:
         where = os.path.join(sys_, "devices", path)
         os.makedirs(where, exist_ok=True)
         for name, value in attrs.items():
-            with open(os.path.join(where, name), "w") as f:
-                f.write(value + "\n")
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(value.encode("latin-1") + b"\n")
         for link, target in (("subsystem", subsystem), ("driver", driver and
                                                         subsystem + "/drivers/" + driver)):
             if target:
@@ -424,6 +432,12 @@ def make_system(root: str) -> None:
     tty("ttyS1", device("platform/serial8250/serial8250:0/serial8250:0.1", {}, "serial-base",
                         "port"), True, "0")
     tty("tty0", os.path.join(sys_, "devices", "virtual"), False)
+    if hostile:
+        device(usb + "/1-4", {"idVendor": "10c4", "idProduct": "ea60",
+                              "manufacturer": "\x1b]0;owned\x07Silicon Labs",
+                              "product": "CP2102\x1b[2J\x1b[H", "serial": "\xff01"})
+        device(usb + "/1-4/1-4:1.0", {}, "usb", "cp210x")
+        tty("ttyUSB1", device(usb + "/1-4/1-4:1.0/ttyUSB1", {}, "usb-serial", "cp210x"), True)
     holder = os.path.join(root, "proc", "4242")
     os.makedirs(os.path.join(holder, "fd"))
     with open(os.path.join(holder, "comm"), "w") as f:
@@ -514,7 +528,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         wine = [WINE]
     env.update(case.env)
     if case.fake_system:
-        make_system(system_root)
+        make_system(system_root, case.hostile_adapter)
         env["LINTOR_SYSTEM_ROOT"] = system_root
 
     if case.image is not None:
