@@ -144,8 +144,10 @@ std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
     if (run.snapshot.phase == UpdatePhase::kIdle) return port + "starting";
     return port + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), withBar);
   }
-  return port + (run.Succeeded() ? "done     " : "FAILED   ") + MinutesSeconds(run.Duration()) +
-         "  " + run.resultText;
+  std::string text = port + (run.Succeeded() ? "done     " : "FAILED   ") +
+                     MinutesSeconds(run.Duration()) + "  " + run.resultText;
+  if (run.restarts > 0) text += "  (restarted, not updated again)";
+  return text;
 }
 
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {

@@ -28,6 +28,7 @@ struct DeviceRun {
   std::string resultText;
   std::optional<std::string> keptLog;
   std::vector<std::string> errors;  // the reasons it sent
+  int restarts = 0;                 // station: times its port came back at once after this success
 
   bool Succeeded() const { return finished && status == 0; }
   Milliseconds Duration() const;

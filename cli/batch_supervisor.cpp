@@ -78,6 +78,7 @@ class Supervisor {
   std::string Tally() const;
   void PortsGone(const std::vector<std::string>& names);
   void Rescan();
+  bool Restarted(DeviceRun& run, Clock::time_point seen);
 
   const BatchOptions& options_;
   bool station_;
@@ -392,6 +393,22 @@ void Supervisor::PortsGone(const std::vector<std::string>& names) {
   }
 }
 
+// A device whose USB is on its chip drops its port when it restarts after
+// the update and comes back a moment later: that is the device just
+// updated, not a new one to update again. A different adapter serial
+// number, or a port away longer than the window, is a new device.
+bool Supervisor::Restarted(DeviceRun& run, Clock::time_point seen) {
+  if (!run.Succeeded() || seen - run.endedSteady > options_.restartWindow) return false;
+  if (run.adapterSerial) {
+    const auto serial = AdapterSerialNumber(run.port, SystemRoots::FromEnvironment());
+    if (serial && *serial != *run.adapterSerial) return false;
+  }
+  ++run.restarts;
+  if (!terminal_)
+    Say(run.port + ": back at once after its update: the device restarted; not updated again");
+  return true;
+}
+
 void Supervisor::Rescan() {
   lastScan_ = Clock::now();
   const std::set<std::string> present = processes_->PortsPresent(patterns_);
@@ -410,8 +427,10 @@ void Supervisor::Rescan() {
     // comes when that one has ended.
     const auto row = rowOfPort_.find(port);
     if (row != rowOfPort_.end() && !runs_[row->second].finished) continue;
+    const Clock::time_point seen = first->second;
     handled_.insert(port);
     appeared_.erase(port);
+    if (row != rowOfPort_.end() && Restarted(runs_[row->second], seen)) continue;
     Start(port);
   }
 }

@@ -13,7 +13,7 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
   const std::uint8_t lead = byte(at);
   if (lead < 0x80) return 1;
   std::size_t length = 0;
-  std::uint8_t low = 0x80;  // the second byte's bounds rule out overlong forms,
+  std::uint8_t low = 0x80;   // the second byte's bounds rule out overlong forms,
   std::uint8_t high = 0xBF;  // surrogates and code points past U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -66,8 +66,7 @@ std::string VisibleText(std::string_view text) {
       out += escaped;
     } else if (byte == 0xC2 && at + 1 < valid.size() &&
                static_cast<std::uint8_t>(valid[at + 1]) <= 0x9F) {
-      std::snprintf(escaped, sizeof escaped, "\\u%04x",
-                    static_cast<std::uint8_t>(valid[at + 1]));
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<std::uint8_t>(valid[at + 1]));
       out += escaped;
       ++at;
     } else {

@@ -84,6 +84,9 @@ ROWS = [
     Row("port_folder_is_a_file", 5, [[], []], [2, 0], run="port_folder_is_a_file"),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # A device that restarts after its update is not a new device; one away
+    # longer than the restart window is.
+    Row("station_device_restarts", 0, [], [], run="station_device_restarts", timeout=90),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
     Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
         log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
@@ -430,7 +433,8 @@ def run_station(row: Row, args, work: str) -> None:
     devices = Devices(args.devsim, work)
     a = os.path.join(work, "dev", "ttyLT0")
     b = os.path.join(work, "dev", "ttyLT1")
-    station = start_station(args, work, image, [])
+    # Every return is a new device here: the row unplugs and plugs in at once.
+    station = start_station(args, work, image, ["--restart-window", "0"])
     status = None
     try:
         # A device plugged in is updated; one that stays is not updated again.
@@ -466,6 +470,49 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_device_restarts(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    out_path = os.path.join(work, "cli.out")
+    report = os.path.join(work, "report.json")
+    devices = Devices(args.devsim, work)
+    port = os.path.join(work, "dev", "ttyLT0")
+    station = start_station(args, work, image, [])  # the default window: 3 s
+    status = None
+    try:
+        # The device drops its line once the update has closed it, as a
+        # native-USB device does when it restarts, and is back at once.
+        first = devices.start(port, ["--once"])
+        wait_until(lambda: devices.started[first].poll() is not None, row.timeout,
+                   "the device to restart")
+        back = devices.start(port, [])
+        wait_until(lambda: "the device restarted" in read_text(out_path), row.timeout,
+                   "the station to see the restart")
+        time.sleep(1.5)  # more than a rescan: an update would have begun by now
+        # Away longer than the window: a new device.
+        stop(devices.started[back])
+        wait_until(lambda: not os.path.lexists(port), SETTLE_SECONDS, "the line to go")
+        time.sleep(4)
+        later = devices.start(port, [])
+        wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
+        status = interrupt(station, row.timeout, "the station")
+    finally:
+        stop(station, signal.SIGKILL)
+        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+        devices.stop_all()
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %s, expected %d" % (status, row.exit))
+    if [record["result_code"] for record in read_report(report)] != [0, 0]:
+        problems.append("the report is %s, expected two successes" % read_report(report))
+    for index, opened in ((first, 1), (back, 0), (later, 1)):
+        if devices.said(index, "host opened the line") != opened:
+            problems.append("device %d was opened %d times, expected %d" %
+                            (index, devices.said(index, "host opened the line"), opened))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -611,7 +658,8 @@ def run_wine_station(row: Row, args, work: str) -> None:
         link = os.path.join(prefix, "dosdevices", port.lower())
         wait_until(lambda: os.path.islink(link), SETTLE_SECONDS, "the line of " + port)
         command = [WINE, args.cli, "station", "--log-dir", windows_path(os.path.join(work, "logs")),
-                   "--report", windows_path(report), "--ports", port, windows_path(image)]
+                   "--report", windows_path(report), "--ports", port, "--restart-window", "0",
+                   windows_path(image)]
         with open(out_path, "w") as out:
             station = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
                                        env=dict(os.environ, WINEDEBUG="-all"))
@@ -655,6 +703,7 @@ def run(row: Row, args) -> None:
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
+     "station_device_restarts": run_station_device_restarts,
      "wine_batch": run_wine_batch, "wine_station": run_wine_station,
      "report_is_the_image": run_paths, "report_is_a_fifo": run_paths,
      "log_dir_is_a_file": run_paths, "log_dir_name_too_long": run_paths,
