@@ -49,6 +49,8 @@ class RawFile {
   bool Truncate();
   // Whether both are open on one file, whatever the names they were given.
   bool SameFileAs(const RawFile& other) const;
+  // Whether the file at `path` is the one open here, under whatever name.
+  bool IsFileAt(const std::u16string& path) const;
   void Close();
   // Closes a file found unfit after it was opened; OpenError tells `why`.
   void Refuse(FileError why) {

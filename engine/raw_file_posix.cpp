@@ -111,6 +111,15 @@ bool RawFile::SameFileAs(const RawFile& other) const {
   return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
+bool RawFile::IsFileAt(const std::u16string& path) const {
+  struct stat mine, there;
+  if (!IsOpen() || fstat(AsDescriptor(handle_), &mine) != 0 ||
+      stat(ToUtf8(path).c_str(), &there) != 0) {
+    return false;
+  }
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
 void RawFile::Close() {
   if (!IsOpen()) return;
   close(AsDescriptor(handle_));

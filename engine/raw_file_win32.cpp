@@ -102,6 +102,22 @@ bool RawFile::SameFileAs(const RawFile& other) const {
          mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
 }
 
+bool RawFile::IsFileAt(const std::u16string& path) const {
+  // No access asked and every sharing allowed: opens beside any holder.
+  const HANDLE there =
+      CreateFileW(AsWide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION mine{}, theirs{};
+  const bool same = IsOpen() && GetFileInformationByHandle(AsHandle(handle_), &mine) &&
+                    GetFileInformationByHandle(there, &theirs) &&
+                    mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+                    mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+                    mine.nFileIndexLow == theirs.nFileIndexLow;
+  CloseHandle(there);
+  return same;
+}
+
 void RawFile::Close() {
   if (!IsOpen()) return;
   CloseHandle(AsHandle(handle_));

@@ -30,6 +30,12 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
 bool CStdioFile::OpenLog(const std::u16string& path, const std::u16string& firstEntry,
                          const CStdioFile& apart) {
   Close();
+  // Asked first as well: on Windows the image's own sharing would refuse the
+  // log's open as a file in use, which says less.
+  if (apart.file_.IsFileAt(path)) {
+    file_.Refuse(FileError::kSameFile);
+    return false;
+  }
   if (!file_.Open(path, RawFile::Mode::kOpenExclusive)) return false;
   if (file_.SameFileAs(apart.file_)) {
     file_.Refuse(FileError::kSameFile);

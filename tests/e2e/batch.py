@@ -93,6 +93,10 @@ ROWS = [
     # Without a console: the stop reaches each update all the same.
     Row("wine_ctrl_c", 130, [HOLD_ERASING, HOLD_ERASING], [130, 130], signals=["INT"],
         log_has={0: "[CANCELLED]", 1: "[CANCELLED]"}, run="wine_batch", wine=True, timeout=120),
+    # The report's rules under Windows: never the image (the same volume and
+    # file index), never a device.
+    Row("wine_report_is_the_image", 2, [], [], run="wine_report", wine=True, timeout=120),
+    Row("wine_report_is_a_device", 2, [], [], run="wine_report", wine=True, timeout=120),
     # A station reads the system's list of serial ports: a COM port that joins
     # the list is updated, once per appearance.
     Row("wine_station", 0, [], [], run="wine_station", wine=True, timeout=120),
@@ -626,6 +630,39 @@ def run_wine_batch(row: Row, args, work: str) -> None:
         raise Failure("\n".join(problems))
 
 
+def run_wine_report(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    before = open(image, "rb").read()
+    if row.name == "wine_report_is_the_image":
+        report, refusal = windows_path(image), "it is the image itself"
+    else:
+        report, refusal = "NUL", "not a file"
+    command = [WINE, args.cli, "batch", "--log-dir", windows_path(os.path.join(work, "logs")),
+               "--report", report, windows_path(image), "COM%d" % WINE_COMS[0]]
+    out_path = os.path.join(work, "cli.out")
+    with open(out_path, "w") as out:
+        cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
+                               env=dict(os.environ, WINEDEBUG="-all"))
+    try:
+        status = cli.wait(row.timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
+    finally:
+        stop(cli, signal.SIGKILL)
+    output = read_text(out_path).replace("\r\n", "\n")
+    sys.stdout.write("--- lintor-cli.exe %s\n%s" % (" ".join(command[2:]), output))
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %d, expected %d" % (status, row.exit))
+    if "cannot write the report %s: %s" % (report, refusal) not in output:
+        problems.append("the output lacks the refusal '%s'" % refusal)
+    if open(image, "rb").read() != before:
+        problems.append("the image was changed")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
 SERIALCOMM = r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM"
 
 
@@ -704,7 +741,7 @@ def run(row: Row, args) -> None:
     os.makedirs(work)
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
      "station_device_restarts": run_station_device_restarts,
-     "wine_batch": run_wine_batch, "wine_station": run_wine_station,
+     "wine_batch": run_wine_batch, "wine_station": run_wine_station, "wine_report": run_wine_report,
      "report_is_the_image": run_paths, "report_is_a_fifo": run_paths,
      "log_dir_is_a_file": run_paths, "log_dir_name_too_long": run_paths,
      "port_folder_is_a_file": run_paths}[row.run](row, args, work)

@@ -313,6 +313,15 @@ CASES = [
          stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
                                 r"{root}/dev/serial/by-id/usb-Arduino_7553-if00\n"
                                 r"{root}/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0\n$")]),
+    # The log's rules under Windows: the file's identity is its volume and
+    # file index.
+    Case("log_over_a_file_wine", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/notes.txt"],
+         files={"notes.txt": b"the operator's notes\r\n"}, devsim=None, port="COM7",
+         wine_ports={"COM7": "/dev/null"}, log="absent",
+         stderr_has=["notes.txt: a file is there that is not a transfer log"]),
+    Case("log_is_the_image_wine", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/image.mot"],
+         image_kept=True, devsim=None, port="COM7", wine_ports={"COM7": "/dev/null"},
+         log="absent", stderr_has=["image.mot: it is the image itself"]),
     # An adapter's strings are its maker's: shown, never obeyed by the terminal.
     Case("ports_hostile_strings", 0, command="ports", devsim=None, log="absent",
          fake_system=True, hostile_adapter=True,
