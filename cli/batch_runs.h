@@ -47,8 +47,8 @@ bool MatchesPortPattern(const std::string& name, const std::string& pattern, boo
 // the bar on a terminal) or its result.
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);
 
-// The table printed at the end: port, result, time, what became of the log;
-// then the counts.
+// The table printed at the end: port, time and result, a kept log's path
+// below its row; then the counts.
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 
 // The exit status of a batch or a station: 0 when every update succeeded,
@@ -74,6 +74,9 @@ class RowScreen {
  public:
   explicit RowScreen(std::FILE* out);
   void Show(const std::vector<std::string>& rows, int columns);
+  // A line on `stream` (the same terminal) where the first row was; the
+  // next Show draws the rows below it.
+  void Above(std::FILE* stream, const std::string& text);
 
  private:
   std::FILE* out_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "protocol.h"
 #include "reply_store.h"
@@ -131,6 +132,21 @@ class ReplyScan {
   }
 
   bool LineEnd() {
+    // The line end that "Sect Write" ends the erase with is not kept, which
+    // hides the lines behind it from the tokens; a loader that fails right
+    // after its erase is still heard, when it says so, not after the
+    // erase's limit.
+    if (eraseEnded_) {
+      std::string line = chkbuf_.CurrentLine();
+      const bool sumError = line.find(kSumErrorToken) != std::string::npos;
+      if (sumError || line.find(kErrorToken) != std::string::npos) {
+        line += static_cast<char>(kLineEndByte);
+        context_.Log(kChkbufEntry);
+        context_.LogBytes(reinterpret_cast<const std::uint8_t*>(line.c_str()), line.size());
+        result_ = sumError ? TR_SUM_ERROR : TR_ERROR;
+        return false;
+      }
+    }
     if (chkbuf_.Holds(kOkToken)) {
       chkbuf_.SkipLineEnd();
       state_ = RS_DONE;
@@ -156,6 +172,7 @@ class ReplyScan {
       chkbuf_.Log(context_, kChkbufEntry);
       context_.Log(kSectWriteWaitEntry);
       state_ = RS_DONE;
+      eraseEnded_ = true;
     } else {
       chkbuf_.Append(kLineEndByte);
     }
@@ -177,6 +194,7 @@ class ReplyScan {
   ReadBuffer rcvbuf_ = {};
   ReplyStore chkbuf_;
   ReplyState state_ = RS_WAITING;
+  bool eraseEnded_ = false;  // "Sect Write" ended an erase in this call
   UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
   TransferResult result_ = TR_SUCCESS;
 };

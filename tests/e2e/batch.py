@@ -57,6 +57,9 @@ class Row:
     wine: bool = False
     timeout: int = 60
     slow: bool = False
+    # Per device: what its record's result must hold.
+    result_has: Dict[int, str] = dataclasses.field(default_factory=dict)
+    image_via_parent: bool = False  # the image named through "..": the report has it without
 
 
 ROWS = [
@@ -82,6 +85,11 @@ ROWS = [
     # A port's folder in the log folder that is a file of the operator's: that
     # device's failure alone, told as such; the report is added to, not emptied.
     Row("port_folder_is_a_file", 5, [[], []], [2, 0], run="port_folder_is_a_file"),
+    # The refused line is named in the report, and the image's path as it
+    # is, though it was given through "..".
+    Row("sum_error_at_line_500", 5, [["--sum-error-at", "500"]], [13], image="whole",
+        result_has={0: "(SUM ERROR) at line 500: S3"}, log_has={0: "SUM ERROR"},
+        image_via_parent=True),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
     # A device that restarts after its update is not a new device; one away
@@ -241,7 +249,10 @@ def run_batch(row: Row, args, work: str) -> None:
             devices.start(os.path.join(work, "tty%d" % index), options)
             ports.append("tty%d" % index if row.relative_ports else
                          os.path.join(work, "tty%d" % index))
-        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        given = image
+        if row.image_via_parent:
+            given = os.path.join(work, "..", os.path.basename(work), "image.mot")
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, given] + ports
         out_path = os.path.join(work, "cli.out")
         with open(out_path, "w") as out:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
@@ -290,7 +301,8 @@ def run_batch(row: Row, args, work: str) -> None:
         return
 
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     records = {record.get("port"): record for record in read_report(report)}
@@ -303,6 +315,9 @@ def run_batch(row: Row, args, work: str) -> None:
         log = os.path.join(folder, LOG_NAME)
         if port in records:
             check_record(records[port], port, image, sha, code, problems)
+            if row.result_has.get(index, "") not in records[port]["result"]:
+                problems.append("%s: the report's result %r lacks %r" %
+                                (port, records[port]["result"], row.result_has[index]))
             if code != 0 and records[port]["log"] != log:
                 problems.append("%s: report log %r, expected %s" % (port, records[port]["log"],
                                                                     log))
@@ -318,7 +333,10 @@ def run_batch(row: Row, args, work: str) -> None:
                                 (port, compare.stdout, compare.stderr))
         elif not os.path.exists(log):
             problems.append("%s: the log was not kept at %s" % (port, log))
-        elif row.log_has.get(index, "") not in read_text(log):
+        elif index not in row.log_has:
+            # An empty text is in every log: the check would pass unchecked.
+            problems.append("%s: the row names nothing its kept log must hold" % port)
+        elif row.log_has[index] not in read_text(log):
             problems.append("%s: the log lacks '%s'" % (port, row.log_has[index]))
         elif "%s: log kept: %s" % (port, log) not in output:
             problems.append("%s: the kept log's path was not told" % port)
@@ -418,7 +436,7 @@ def interrupt(station: subprocess.Popen, timeout: int, what: str) -> int:
 
 def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
     watched = os.path.join(work, "dev")
-    os.makedirs(watched)
+    os.makedirs(watched, exist_ok=True)
     command = [args.cli, "station", "--log-dir", os.path.join(work, "logs"), "--report",
                os.path.join(work, "report.json"), "--ports", os.path.join(watched, "ttyLT*"),
                image] + extra
@@ -437,6 +455,12 @@ def run_station(row: Row, args, work: str) -> None:
     devices = Devices(args.devsim, work)
     a = os.path.join(work, "dev", "ttyLT0")
     b = os.path.join(work, "dev", "ttyLT1")
+    # A regular file that matches the pattern is no port: left alone, told
+    # of once.
+    stray = os.path.join(work, "dev", "ttyLT.log")
+    os.makedirs(os.path.dirname(stray))
+    with open(stray, "w") as f:
+        f.write("devsim: line /dev/pts/9\n")
     # Every return is a new device here: the row unplugs and plugs in at once.
     station = start_station(args, work, image, ["--restart-window", "0"])
     status = None
@@ -474,6 +498,10 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
+    note = "lintor-cli: %s matches the pattern but is no serial line; it is left alone" % stray
+    if read_text(out_path).count(note) != 1:
+        problems.append("the note on %s came %d times, expected once" %
+                        (stray, read_text(out_path).count(note)))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -533,7 +561,7 @@ def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
         wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
         # The first Ctrl-C lets the update under way go on.
         station.send_signal(signal.SIGINT)
-        wait_until(lambda: "ending after the updates under way" in read_text(out_path),
+        wait_until(lambda: "no new updates; Ctrl-C again stops them" in read_text(out_path),
                    SETTLE_SECONDS, "the station to say it is ending")
         time.sleep(0.5)
         if station.poll() is not None:
@@ -620,10 +648,13 @@ def run_wine_batch(row: Row, args, work: str) -> None:
                                       image], capture_output=True, text=True)
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent" % port)
+        elif index not in row.log_has:
+            problems.append("%s: the row names nothing its kept log must hold" % port)
         elif row.log_has[index] not in read_text(log):
             problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     if problems:

@@ -493,7 +493,8 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(words::kCancelledEntry)));
 }
 
 TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {
@@ -518,8 +519,8 @@ TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOut
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー タイムアウト");
   EXPECT_FALSE(AnythingOpen());
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(
-      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kDeviceSilentEntry)));
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
+                       LogText(words::kDeviceSilentEntry)));
   EXPECT_LT(clock.NowMicros(), 120'000'000u) << "virtual time";
 }
 

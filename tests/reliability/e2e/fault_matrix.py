@@ -88,17 +88,10 @@ def line_cells(phase: str, k: int) -> List[Cell]:
         Cell(phase, "silence", 16 if last else 10, NO_VERDICT if last else DEVICE_SILENT,
              120 if last else 180, ["--silent-at", str(k)], slow=True),
     ]
-    if first:
-        # The first line's answer follows "Sect Write" in the same read; its
-        # line end then finds "Sect Erase" still in the visible text and
-        # erasing starts again, so the error is never seen and the erase
-        # time-out (200 s without a byte) ends the update.
-        cells += [Cell(phase, "error", 17, ERASE_NOTICE, 300, ["--error-at", str(k)], slow=True),
-                  Cell(phase, "sum_error", 17, ERASE_NOTICE, 300, ["--sum-error-at", str(k)],
-                       slow=True)]
-    else:
-        cells += [Cell(phase, "error", 14, ERROR_LINE, 30, ["--error-at", str(k)]),
-                  Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, ["--sum-error-at", str(k)])]
+    # At the first line the answer follows "Sect Write" in the same read;
+    # the error is heard when it comes all the same.
+    cells += [Cell(phase, "error", 14, ERROR_LINE, 30, ["--error-at", str(k)]),
+              Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, ["--sum-error-at", str(k)])]
     return cells
 
 
