@@ -434,6 +434,14 @@ def interrupt(station: subprocess.Popen, timeout: int, what: str) -> int:
         raise Failure("%s did not end after Ctrl-C" % what)
 
 
+def end_station(station: subprocess.Popen, out_path: str, devices: "Devices") -> None:
+    """What each station row does last, however it went: no station left,
+    its output shown, the devices stopped."""
+    stop(station, signal.SIGKILL)
+    sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+    devices.stop_all()
+
+
 def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
     watched = os.path.join(work, "dev")
     os.makedirs(watched, exist_ok=True)
@@ -481,9 +489,7 @@ def run_station(row: Row, args, work: str) -> None:
         wait_until(lambda: len(read_report(report)) == 3, row.timeout, "the third update")
         status = interrupt(station, row.timeout, "the station")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
+        end_station(station, out_path, devices)
 
     problems = []
     if status != row.exit:
@@ -533,9 +539,7 @@ def run_station_device_restarts(row: Row, args, work: str) -> None:
         wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
         status = interrupt(station, row.timeout, "the station")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
+        end_station(station, out_path, devices)
     problems = []
     if status != row.exit:
         problems.append("exit status %s, expected %d" % (status, row.exit))
@@ -568,9 +572,7 @@ def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
             raise Failure("the first Ctrl-C ended the station with an update under way")
         status = interrupt(station, row.timeout, "the station, at the second Ctrl-C,")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
+        end_station(station, out_path, devices)
     problems = []
     if status != row.exit:
         problems.append("exit status %s, expected %d" % (status, row.exit))
