@@ -253,15 +253,14 @@ std::string IsoUtc(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
-                       const std::string& imageSha256) {
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath) {
   auto orNull = [](const std::optional<std::string>& text) {
     return text ? JsonString(*text) : std::string("null");
   };
   return "{\"port\": " + JsonString(run.port) +
          ", \"adapter_serial\": " + orNull(run.adapterSerial) +
          ", \"image\": " + JsonString(imagePath) +
-         ", \"image_sha256\": " + JsonString(imageSha256) +
+         ", \"image_sha256\": " + orNull(run.imageSha256) +
          ", \"started\": " + JsonString(IsoUtc(run.started)) +
          ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
          ", \"result_code\": " + std::to_string(run.status) +

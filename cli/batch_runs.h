@@ -28,7 +28,10 @@ struct DeviceRun {
   std::string resultText;
   std::optional<std::string> keptLog;
   std::vector<std::string> errors;  // the reasons it sent
-  int restarts = 0;                 // station: times its port came back at once after this success
+  // The image as its update read, checked and sent it; nothing when the
+  // update ended before it read the image.
+  std::optional<std::string> imageSha256;
+  int restarts = 0;  // station: times its port came back at once after this success
 
   bool Succeeded() const { return finished && status == 0; }
   Milliseconds Duration() const;
@@ -57,8 +60,7 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal);
 
 // The record of one device's update, a JSON object on one line.
-std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
-                       const std::string& imageSha256);
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath);
 // "2026-12-16T10:32:12.345Z"
 std::string IsoUtc(std::chrono::system_clock::time_point time);
 // A JSON string literal, quotes included; bytes that are not UTF-8 become

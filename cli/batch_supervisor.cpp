@@ -22,7 +22,6 @@
 #include "image_problem_line.h"
 #include "progress_lines.h"
 #include "serial_ports.h"
-#include "sha256.h"
 #include "shown_text.h"
 #include "text.h"
 #include "update_context.h"
@@ -95,7 +94,6 @@ class Supervisor {
   RowScreen screen_;
   std::unique_ptr<UpdateProcesses> processes_;
   std::string image_;  // absolute
-  std::string imageSha256_;
   fs::path logDir_;
   std::FILE* report_ = nullptr;
   std::vector<DeviceRun> runs_;
@@ -139,12 +137,6 @@ bool Supervisor::Prepare() {
   }
   image_ = AbsolutePath(options_.update.image).u8string();
   if (!CheckImage()) return false;
-  const auto sha = FileSha256(image_);
-  if (!sha) {
-    std::fprintf(stderr, "lintor-cli: cannot read the image %s\n", options_.update.image.c_str());
-    return false;
-  }
-  imageSha256_ = *sha;
 
   logDir_ = AbsolutePath(options_.logDir.value_or(kDefaultLogDir));
   std::error_code error;
@@ -288,6 +280,7 @@ void Supervisor::Handle(DeviceRun& run, const std::string& line) {
       }
       break;
     }
+    case ProgressEvent::Kind::kImage: run.imageSha256 = event->text; break;
     case ProgressEvent::Kind::kError:
       run.errors.push_back(event->text);
       if (!terminal_) Note(run.port + ": " + event->text);
@@ -331,7 +324,7 @@ void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
   // program made it (fs::remove takes only an empty folder).
   if (run.folderMade && !run.keptLog) fs::remove(fs::u8path(run.folder), error);
   if (report_ != nullptr) {
-    std::fprintf(report_, "%s\n", ReportLine(run, image_, imageSha256_).c_str());
+    std::fprintf(report_, "%s\n", ReportLine(run, image_).c_str());
     std::fflush(report_);
   }
   if (!terminal_) {

@@ -18,7 +18,7 @@ bool CheckImageFile(const std::string& imagePath, ImageCheck& check) {
   // The same reader as an update, so line numbers and line ends agree with
   // what would be sent.
   std::u16string line;
-  while (image.ReadString(line)) check.AddLine(line);
+  while (image.ReadString(line)) check.AddLine(line, image.LineCut());
   check.Finish(image.ReadFailed());
   return true;
 }

@@ -30,6 +30,8 @@ const std::vector<ExitStatusRow>& ExitStatusTable() {
        "the port was lost during the update (cable pulled, adapter gone)"},
       {kExitTransferBase + TR_IMAGE_UNREADABLE,
        "the image could not be read to its end while it was being sent"},
+      {kExitTransferBase + TR_IMAGE_CHANGED,
+       "the image changed during the update; its end was not sent"},
       {kExitUnknownResult, "the transfer ended with a result this program does not know"},
       {kExitUsage, "usage error, IMAGE given before PORT among them"},
       {kExitSignalBase + 1, "stopped by SIGHUP (the terminal went away)"},

@@ -101,6 +101,11 @@ const std::vector<OutcomeRow>& OutcomeTable() {
        "Reading the image failed while it was being sent (a disk or network share went away); "
        "the device was not given it as whole.",
        "Copy the image to a local disk and run the update again.", "21"},
+      {Outcome::kImageChanged, "Update failed: the image changed during the update.",
+       ResultMessage(TR_IMAGE_CHANGED),
+       "The image's file was written while it was being sent; the update stopped before the "
+       "image's end reached the device, so the device does not take it.",
+       "Let the new image be written in full, then run the update again.", "22"},
       {Outcome::kStopped, "Update stopped.", ResultMessage(TR_CANCELLED),
        "Ctrl-C or a signal stopped the update; the current exchange ended and the log was kept. "
        "The device may hold part of the image.",
@@ -148,6 +153,7 @@ Outcome OutcomeOfResult(TransferResult result) {
     case TR_PORT_LOST: return Outcome::kPortLost;
     case TR_CANCELLED: return Outcome::kStopped;
     case TR_IMAGE_UNREADABLE: return Outcome::kImageReadFailed;
+    case TR_IMAGE_CHANGED: return Outcome::kImageChanged;
     default: return Outcome::kUnknownResult;
   }
 }

@@ -28,6 +28,7 @@ enum class Outcome {
   kEraseTimeout,
   kPortLost,
   kImageReadFailed,
+  kImageChanged,
   kStopped,
   kUnknownResult,
 };

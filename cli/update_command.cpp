@@ -136,6 +136,7 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
 
   const StartOutcome start = StartUpdate([&](std::u16string& portName) {
     report.ImageWarnings();
+    if (lines != nullptr) lines->Image(context.imageSha256);
     report.Note(options.image + ": " + std::to_string(context.totalLines.load()) +
                 " lines; opening " + options.port);
     portName = FromUtf8(options.port);

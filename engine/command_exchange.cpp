@@ -55,7 +55,8 @@ TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* pa
 // empty poll waits on the port for bytes rather than spinning.
 class ReplyScan {
  public:
-  explicit ReplyScan(UpdateContext& context) : context_(context) {}
+  ReplyScan(UpdateContext& context, AfterAcknowledgement* afterAck)
+      : context_(context), afterAck_(afterAck) {}
 
   TransferResult Run(const std::uint8_t* payload, std::uint32_t count, bool written) {
     if (count >= kShortPayloadMin && count <= kShortPayloadMax &&
@@ -119,10 +120,12 @@ class ReplyScan {
 
   // The reply rules for one received byte; false once the call has a result.
   bool Take(std::uint8_t byte) {
+    if (handingOver_) return afterAck_->Take(byte);
     if (byte == kAckByte) {
       chkbuf_.Append(byte);
       ++context_.linesAcked;
       state_ = RS_DONE;
+      handingOver_ = afterAck_ != nullptr;
     } else if (byte == kLineEndByte) {
       return LineEnd();
     } else {
@@ -193,6 +196,8 @@ class ReplyScan {
   UpdateContext& context_;
   ReadBuffer rcvbuf_ = {};
   ReplyStore chkbuf_;
+  AfterAcknowledgement* afterAck_;
+  bool handingOver_ = false;
   ReplyState state_ = RS_WAITING;
   bool eraseEnded_ = false;  // "Sect Write" ended an erase in this call
   UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
@@ -211,12 +216,14 @@ TransferResult Cancelled(UpdateContext& context) {
   return TR_CANCELLED;
 }
 
-ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count) {
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count,
+                         AfterAcknowledgement* afterAck) {
   context.Log(kSendDataEntry);
   const bool written = context.WritePort(payload, count);
   const bool attention = std::strcmp(reinterpret_cast<const char*>(payload), kAttentionText) == 0;
-  const TransferResult result = attention ? AttentionHandshake(context, payload)
-                                          : ReplyScan(context).Run(payload, count, written);
+  const TransferResult result = attention
+                                    ? AttentionHandshake(context, payload)
+                                    : ReplyScan(context, afterAck).Run(payload, count, written);
   // The log is a journal: a program that dies later still leaves every
   // finished exchange on disk.
   context.FlushLog();

@@ -86,13 +86,22 @@ TEST(ProgressLines, EveryEventReadsBackAsWritten) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, ProgressEvent::Kind::kError);
   EXPECT_EQ(error->text, "cannot open /dev/ttyUSB0: no such port");
+  const std::string digest = "505fc9fbfee3c2b06cf10929cb64c3609dc411c18f3f73eef545c06b649c6602";
+  EXPECT_EQ(ImageLine(digest), "image " + digest);
+  const auto image = ParseProgressLine("image " + digest);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->kind, ProgressEvent::Kind::kImage);
+  EXPECT_EQ(image->text, digest);
 }
 
 TEST(ProgressLines, WhatIsNotALineOfTheFormatIsPassedOver) {
   for (const char* line :
        {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
         "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0", "result", "result x text",
-        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%"}) {
+        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%",
+        // A digest is 64 lower-case hex digits, nothing else.
+        "image", "image abc",
+        "image 505FC9FBFEE3C2B06CF10929CB64C3609DC411C18F3F73EEF545C06B649C6602"}) {
     EXPECT_FALSE(ParseProgressLine(line)) << '"' << line << '"';
   }
 }
@@ -310,7 +319,8 @@ TEST(BatchReport, OneJsonObjectWithEveryField) {
   run.adapterSerial = "A50285BI";
   run.started = std::chrono::system_clock::time_point(1797416521042ms);
   run.ended = std::chrono::system_clock::time_point(1797416585999ms);
-  EXPECT_EQ(ReportLine(run, "/fw/ファーム.mot", "ab12"),
+  run.imageSha256 = "ab12";
+  EXPECT_EQ(ReportLine(run, "/fw/ファーム.mot"),
             "{\"port\": \"/dev/ttyUSB0\", \"adapter_serial\": \"A50285BI\", "
             "\"image\": \"/fw/ファーム.mot\", \"image_sha256\": \"ab12\", "
             "\"started\": \"2026-12-16T10:22:01.042Z\", \"ended\": \"2026-12-16T10:23:05.999Z\", "
@@ -318,8 +328,10 @@ TEST(BatchReport, OneJsonObjectWithEveryField) {
             "\"log\": \"C:\\\\logs\\\\ttyUSB0\\\\Lintor_Log.txt\"}");
   run.adapterSerial.reset();
   run.keptLog.reset();
-  const std::string line = ReportLine(run, "fw.mot", "ab12");
+  run.imageSha256.reset();
+  const std::string line = ReportLine(run, "fw.mot");
   EXPECT_NE(line.find("\"adapter_serial\": null"), std::string::npos);
+  EXPECT_NE(line.find("\"image_sha256\": null"), std::string::npos);
   EXPECT_NE(line.find("\"log\": null}"), std::string::npos);
   EXPECT_EQ(JsonString(std::string("a\tb\x01") + "\n"), "\"a\\tb\\u0001\\n\"");
 }

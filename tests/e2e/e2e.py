@@ -31,8 +31,8 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from protocol_words import command, entry, token  # noqa: E402
-from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
-                           wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, read_text, replaced_past,  # noqa: E402
+                           stop, table_main, termination_records, wait_until, wrong_checksum)
 
 SUCCESS = "更新が完了しました。再起動します。"
 RESET_FAILED = "!!reset送信エラー"
@@ -44,6 +44,7 @@ TIMEOUT = "MOTデータ送信エラー タイムアウト"
 ERASE_TIMEOUT = "MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"
 PORT_LOST = "MOTデータ送信エラー COMポート切断"
 CANCELLED = "MOTデータ送信エラー 中断されました"
+IMAGE_CHANGED = "MOTデータ送信エラー 送信中にMOTファイルが変更されました"
 NO_IMAGE = "MOTファイルが選択されていません"
 PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
@@ -57,7 +58,7 @@ WINESERVER = "/usr/lib/wine/wineserver"
 
 LOG_NAME = "Lintor_Log.txt"
 # The device erases quickly in tests; its verify time stays the realistic
-# default, which the host's pause after the short last line needs.
+# default.
 DEVSIM_DEFAULTS = ["--erase-ms", "100"]
 
 
@@ -116,6 +117,11 @@ class Case:
     log_has: List[str] = dataclasses.field(default_factory=list)
     image_complete: bool = False        # the device took exactly the image sent
     interrupt_on: Optional[str] = None  # devsim report to wait for, then Ctrl-C
+    # devsim report to wait for, then the image file is written over with
+    # what this makes of the image's lines.
+    replace_image_on: Optional[str] = None
+    replacement: Optional[Callable[[List[str]], List[str]]] = None
+    unterminated: bool = False          # the device got no termination record
     device_ends_itself: bool = False
     # Signals sent to lintor-cli once interrupt_on is seen, back to back;
     # "KILL" ends it outright.
@@ -204,12 +210,18 @@ CASES = [
          output_has=["image.mot:4: warning: empty line"], log_has=[token("kDownloadErrorToken")]),
     Case("no_verdict", 16, NO_SUCCESS_REPLY, devsim=["--no-verdict"],
          log_has=[entry("kImageSentEntry"), "[WAIT 1SEC]"]),
-    # A verdict within the host's pause after the short last line is read as
-    # that line's answer: a success is lost, an error reads as ERROR.
-    Case("early_success_verdict", 16, NO_SUCCESS_REPLY, devsim=["--verify-ms", "0"],
-         log_has=[token("kDownloadSuccessToken")]),
-    Case("early_error_verdict", 14, ERROR, devsim=["--verify-ms", "0", "--download-error"],
+    # A verdict within the host's pause after the short last line comes in
+    # the same read as that line's "." and is still the verdict.
+    Case("early_success_verdict", 0, SUCCESS, devsim=["--verify-ms", "200"], log="deleted",
+         image_complete=True),
+    Case("early_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--verify-ms", "200", "--download-error"],
          log_has=[token("kDownloadErrorToken")]),
+    # The image written over while it is sent, past what was read ahead: the
+    # update stops before the image's end, and the device never gets a
+    # termination record.
+    Case("image_replaced", 22, IMAGE_CHANGED, devsim=["--erase-ms", "2000"],
+         replace_image_on="erasing", replacement=lambda lines: replaced_past(lines, 900),
+         unterminated=True, log_has=["[IMAGE CHANGED]"]),
     # Devices that keep talking or stop listening: every wait has its bound.
     # A device that prints status text for ever in place of an answer ends
     # the update as a silent one would, within two minutes.
@@ -701,6 +713,14 @@ def run(case: Case, args: argparse.Namespace) -> None:
             if terminal:
                 terminal.started()
         try:
+            if case.replace_image_on:
+                wait_until(lambda: "devsim: " + case.replace_image_on in read_text(devsim_out)
+                           or cli.poll() is not None, case.timeout, case.replace_image_on)
+                with open(args.sample, encoding="ascii") as f:
+                    lines = f.read().splitlines()
+                # Written over in place, as a copy onto the file does.
+                with open(image, "w", encoding="latin-1", newline="") as f:
+                    f.write("".join(line + case.line_ends for line in case.replacement(lines)))
             if case.interrupt_on:
                 wait_until(lambda: "devsim: " + case.interrupt_on in read_text(devsim_out)
                            or cli.poll() is not None, case.timeout, case.interrupt_on)
@@ -798,6 +818,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
 
+    if case.unterminated and termination_records(received):
+        problems.append("the device got a termination record: %s" % termination_records(received))
     for name, data in kept.items():
         path = os.path.join(work, name)
         if not os.path.isfile(path):

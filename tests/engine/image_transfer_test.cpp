@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,17 +318,161 @@ TEST_F(TransferTest, ReplyLinesKeepTheWaitGoing) {
   EXPECT_GT(CountOf(LogContents(), LogText(words::kVerdictCycleEntry)), 40u);
 }
 
-TEST_F(TransferTest, VerdictInsideTheLastLinesScanIsLost) {
-  // A loader that answers before it has verified: its verdict arrives while
-  // the last line's reply is still being scanned.
+// A loader that verifies quickly: its verdict comes within the 400 ms pause
+// after the termination record (11 bytes), in the same read as its ".".
+struct EarlyVerdictCase {
+  const char* name;
+  std::chrono::milliseconds verifyTime;
+  VerdictMode verdict;
+  TransferResult result;
+  const char* verdictText;
+};
+
+void PrintTo(const EarlyVerdictCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyVerdictCase kEarlyVerdicts[] = {
+    {"SuccessAfter200ms", std::chrono::milliseconds(200), VerdictMode::kJudge, TR_SUCCESS,
+     "DOWNLOAD SUCCESS"},
+    {"SuccessWithTheDot", std::chrono::milliseconds(0), VerdictMode::kJudge, TR_SUCCESS,
+     "DOWNLOAD SUCCESS"},
+    {"ErrorAfter200ms", std::chrono::milliseconds(200), VerdictMode::kDownloadError,
+     TR_DOWNLOAD_ERROR, "DOWNLOAD ERROR"},
+};
+
+class EarlyVerdictTest : public TransferTest,
+                         public ::testing::WithParamInterface<EarlyVerdictCase> {};
+
+TEST_P(EarlyVerdictTest, VerdictInTheLastLinesReadIsTheVerdict) {
+  const EarlyVerdictCase& c = GetParam();
   LoaderSettings settings;
-  settings.verifyTime = std::chrono::milliseconds(0);
+  settings.verifyTime = c.verifyTime;
+  settings.verdict = c.verdict;
   UseLoader(settings);
+  EXPECT_EQ(Transfer(kFiveLines), c.result);
+  EXPECT_EQ(port->writes.back(),
+            c.result == TR_SUCCESS ? Bytes(words::kResetText) : kTerminationSent);
+
+  const std::string log = LogContents();
+  const std::string verdict = c.verdictText;
+  // Read once, as the termination record's answer; recognised once the
+  // stream has ended, and no verdict cycle was waited out.
+  EXPECT_NE(
+      log.find(LogText(words::kRcvbufEntry) + "." + verdict + "\r\r\n" +
+               LogText(words::kImageSentEntry) + LogText(words::kChkbuf2Entry) + verdict + "\r"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(CountOf(log, verdict + "\r\r\n"), 1u) << "every byte is logged once";
+  EXPECT_EQ(CountOf(log, LogText(words::kRcvbuf2Entry)), 0u);
+  EXPECT_EQ(CountOf(log, LogText(words::kVerdictCycleEntry)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, EarlyVerdictTest, ::testing::ValuesIn(kEarlyVerdicts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, VerdictTextAfterAnEarlierLinesDotIsNoVerdict) {
+  // Only what follows the last line's "." is the verdict wait's: the same
+  // text after line 4's is that line's answer, as before, and the device's
+  // silence after the last line still fails.
+  VerdictText("");
+  port->onWrite = [this](const Bytes& written) {
+    if (written == kFiveLines[3] + "\r") port->Deliver(AnswerText(words::kDownloadSuccessToken));
+  };
   EXPECT_EQ(Transfer(kFiveLines), TR_NO_SUCCESS_REPLY);
-  updateContext.imageFile.Close();
-  settings.verdict = VerdictMode::kDownloadError;
-  UseLoader(settings);
-  EXPECT_EQ(Transfer(kFiveLines), TR_ERROR);
+  EXPECT_EQ(CountOf(LogContents(), LogText(words::kVerdictCycleEntry)), 10u);
+}
+
+// --- The image as it was checked --------------------------------------------
+
+// Some 88 KB, more than the reader takes ahead at once (64 KiB): lines past
+// that are read from the file only after a change made early on.
+constexpr char kData[] = "S1130000285F245F2212226A000424290008237C2A";
+constexpr char kOtherData[] = "S1130000285F245F2212226A000424290008237D29";  // same shape
+std::vector<std::string> BigImage(int dataLines, bool terminated = true,
+                                  int otherAt = 0 /* a data line, from 1 */) {
+  std::vector<std::string> lines = {kFiveLines[0]};
+  for (int i = 1; i <= dataLines; ++i) lines.push_back(i == otherAt ? kOtherData : kData);
+  if (terminated) lines.push_back(kTermination);
+  return lines;
+}
+
+struct ChangeCase {
+  const char* name;
+  std::string newImage;  // written over the image once line 3 has gone out
+  bool byRename;         // a new file put in its place instead
+  TransferResult result;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+const ChangeCase kChanges[] = {
+    {"SameShapeOtherData", ImageOf(BigImage(2000, true, 1800)), false, TR_IMAGE_CHANGED},
+    {"CutShort", ImageOf(BigImage(1700, false)), false, TR_IMAGE_CHANGED},
+    // The new image ends earlier: its own termination record must not go
+    // out either.
+    {"ShorterImageEndingEarlier", ImageOf(BigImage(1700)), false, TR_IMAGE_CHANGED},
+    {"LineAddedAfterTheEnd", ImageOf(BigImage(2000)) + kData + "\r\n", false, TR_IMAGE_CHANGED},
+    {"SameBytesWrittenAgain", ImageOf(BigImage(2000)), false, TR_SUCCESS},
+    // The open file is still the checked one, whatever the name now holds.
+    {"ReplacedByRename", ImageOf(BigImage(2000, true, 1800)), true, TR_SUCCESS},
+};
+
+// On Windows the image is open without write sharing: a write over it fails
+// and the checked image goes out whole.
+#ifdef _WIN32
+constexpr bool kWritersKeptOut = true;
+#else
+constexpr bool kWritersKeptOut = false;
+#endif
+
+class ImageChangeTest : public TransferTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ImageChangeTest, TheEndGoesOutOnlyWhenTheWholeImageIsTheCheckedOne) {
+  const ChangeCase& c = GetParam();
+  const auto path = scratch.Path() / "image.mot";
+  port->onWrite = [&](const Bytes& written) {
+    if (LineSends() != 3 || written[0] != 'S') return;
+    if (c.byRename) {
+      WriteFileBytes(scratch.Path() / "new.mot", c.newImage);
+      std::error_code error;  // a system may refuse to replace an open file
+      std::filesystem::rename(scratch.Path() / "new.mot", path, error);
+    } else {
+      WriteFileBytes(path, c.newImage);
+    }
+  };
+  const TransferResult result = kWritersKeptOut && !c.byRename ? TR_SUCCESS : c.result;
+  EXPECT_EQ(Transfer(BigImage(2000)), result);
+  if (kWritersKeptOut && !c.byRename) {
+    EXPECT_EQ(ReadFileBytes(path), ImageOf(BigImage(2000))) << "the write was let through";
+  }
+  EXPECT_EQ(SendsOf(kTermination), result == TR_SUCCESS ? 1 : 0);
+  if (result == TR_IMAGE_CHANGED) {
+    EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kImageChangedEntry)));
+  } else {
+    EXPECT_EQ(SendsOf(kData), 2000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ImageChangeTest, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, AChangeWithinTheReadAheadSendsTheCheckedImage) {
+  // The whole small image was read before it changed: the device gets
+  // exactly what was checked, so the update succeeds.
+  port->onWrite = [&](const Bytes& written) {
+    if (written == kFiveLines[1] + "\r") {
+      WriteFileBytes(scratch.Path() / "image.mot", ImageOf({kFiveLines[0], kTermination}));
+    }
+  };
+  EXPECT_EQ(Transfer(kFiveLines), TR_SUCCESS);
+  EXPECT_EQ(LineSends(), 5);
+}
+
+TEST_F(TransferTest, TheStartHashesTheWholeFile) {
+  // Bytes after a Ctrl-Z are never sent, but they are part of the file the
+  // digest names. SHA-256 of "S9030000FC\r\n\x1Ax":
+  PrepareImage("S9030000FC\r\n\x1Ax");
+  EXPECT_EQ(updateContext.imageSha256,
+            "505fc9fbfee3c2b06cf10929cb64c3609dc411c18f3f73eef545c06b649c6602");
 }
 
 // --- The reset ------------------------------------------------------------

@@ -63,6 +63,7 @@ TEST(ProtocolWordsTest, TheHostSpellsEveryWordAsTheHandTableDoes) {
       {"erase limit", Bytes(kEraseLimitEntry), Bytes(words::kEraseLimitEntry)},
       {"verdict wait limit", Bytes(kVerdictWaitLimitEntry), Bytes(words::kVerdictWaitLimitEntry)},
       {"image read error", Bytes(kImageReadErrorEntry), Bytes(words::kImageReadErrorEntry)},
+      {"image changed", Bytes(kImageChangedEntry), Bytes(words::kImageChangedEntry)},
       {"image refused", Bytes(kImageRefusedEntry), Bytes(words::kImageRefusedEntry)},
   };
   for (const Word& word : table) EXPECT_EQ(word.host, word.byHand) << word.name;

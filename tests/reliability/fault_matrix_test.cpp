@@ -254,10 +254,9 @@ const Cell kCells[] = {
     Cell(P::kVerdict, F::kDownloadError)
         .Ends(TR_DOWNLOAD_ERROR, kDownloadErrorLine)
         .Within(kHealthy),
-    Cell(P::kVerdict, F::kEarlyVerdict)
-        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
-        .Within(kHealthy + kVerdictWait)
-        .AtLeast(kVerdictWait),
+    // The verdict comes in the same read as the last line's ".": it is
+    // still the verdict.
+    Cell(P::kVerdict, F::kEarlyVerdict).Succeeds().Within(kHealthy),
     Cell(P::kVerdict, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(kHealthy),
 
     Cell(P::kResetAttention, F::kSilence)

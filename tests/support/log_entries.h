@@ -30,6 +30,7 @@ inline constexpr char16_t kChatterLimitEntry[] = u"[CHATTER LIMIT]\n";
 inline constexpr char16_t kEraseLimitEntry[] = u"[ERASE LIMIT]\n";
 inline constexpr char16_t kVerdictWaitLimitEntry[] = u"[VERDICT WAIT LIMIT]\n";
 inline constexpr char16_t kImageReadErrorEntry[] = u"[IMAGE READ ERROR]\n";
+inline constexpr char16_t kImageChangedEntry[] = u"[IMAGE CHANGED]\n";
 inline constexpr char16_t kImageRefusedEntry[] = u"[IMAGE REFUSED]\n";
 
 }  // namespace words

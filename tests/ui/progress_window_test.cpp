@@ -326,8 +326,9 @@ const ResultCase kResults[] = {
     {"PortLost", TR_PORT_LOST, u"MOTデータ送信エラー COMポート切断"},
     {"Cancelled", TR_CANCELLED, u"MOTデータ送信エラー 中断されました"},
     {"ImageUnreadable", TR_IMAGE_UNREADABLE, u"MOTデータ送信エラー MOTファイル読込エラー"},
+    {"ImageChanged", 12, u"MOTデータ送信エラー 送信中にMOTファイルが変更されました"},
     {"Unassigned8", 8, nullptr},
-    {"Unknown12", 12, nullptr},
+    {"Unknown13", 13, nullptr},
     {"Negative", -1, nullptr},
 };
 

@@ -110,10 +110,10 @@ CELLS: List[Cell] = [
     Cell("verdict", "hang_up", 19, PORT_LOST, 30, ["--verify-ms", "4000"],
          hang_up_on="termination record", hang_up_after=1.5),
     Cell("verdict", "download_error", 15, DOWNLOAD_ERROR_LINE, 30, ["--download-error"]),
-    # A verdict within the host's pause after the short last line is read
-    # with that line's ".": a success is lost, an error reads as ERROR.
-    Cell("verdict", "early_success", 16, NO_VERDICT, 60, ["--verify-ms", "0"], slow=True),
-    Cell("verdict", "early_error", 14, "DOWNLOAD ERROR\r\r\n", 30,
+    # A verdict within the host's pause after the short last line comes with
+    # that line's "." and is still the verdict.
+    Cell("verdict", "early_success", 0, None, 30, ["--verify-ms", "0"]),
+    Cell("verdict", "early_error", 15, DOWNLOAD_ERROR_LINE, 30,
          ["--verify-ms", "0", "--download-error"]),
     Cell("reset_at", "silence", 12, RESET_UNANSWERED, 120, ["--ignore", "at-after-download"],
          slow=True),
