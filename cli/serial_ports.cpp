@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shown_text.h"
+
 namespace {
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -24,7 +26,8 @@ std::string DescribePort(const SerialPortInfo& port) {
   if (const std::string timer = DescribeLatencyTimer(port); !timer.empty()) parts.push_back(timer);
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
+  // A device's own strings: shown, never obeyed by the terminal.
+  return VisibleText(text);
 }
 
 std::string DescribeLatencyTimer(const SerialPortInfo& port) {
@@ -41,7 +44,7 @@ std::string DescribeUse(const SerialPortInfo& port) {
     text += (i == 0 ? " by " : ", ") + port.holders[i].program + " (PID " +
             std::to_string(port.holders[i].pid) + ")";
   }
-  return text;
+  return VisibleText(text);
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
