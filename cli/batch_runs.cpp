@@ -16,11 +16,6 @@ std::string Pad(std::string text, std::size_t width) {
   return text;
 }
 
-std::string MinutesSeconds(Milliseconds time) {
-  return ToUtf8(
-      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
-}
-
 // Characters of a UTF-8 text as a terminal counts them (one per code point,
 // near enough for port names and the English texts).
 std::size_t CutPoint(const std::string& text, std::size_t columns) {

@@ -109,8 +109,7 @@ bool Supervisor::CheckImage() {
   if (!CheckImageFile(options_.update.image, check)) return false;
   const bool refused = check.Refusal() != nullptr && !options_.update.sendAsIs;
   for (const ImageProblem& problem : check.Problems()) {
-    std::fprintf(stderr, "%s:%d: %s%s\n", options_.update.image.c_str(), problem.lineNumber,
-                 problem.refuses ? "" : "warning: ", problem.text.c_str());
+    std::fprintf(stderr, "%s\n", ImageProblemLine(options_.update.image, problem).c_str());
   }
   if (refused) {
     std::fprintf(stderr,

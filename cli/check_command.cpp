@@ -22,13 +22,17 @@ bool CheckImageFile(const std::string& imagePath, ImageCheck& check) {
   return true;
 }
 
+std::string ImageProblemLine(const std::string& imagePath, const ImageProblem& problem) {
+  return imagePath + ":" + std::to_string(problem.lineNumber) + ": " +
+         (problem.refuses ? "" : "warning: ") + problem.text;
+}
+
 int RunCheck(const std::string& imagePath) {
   ImageCheck check;
   if (!CheckImageFile(imagePath, check)) return kExitFilesNotPrepared;
 
   for (const ImageProblem& problem : check.Problems()) {
-    std::printf("%s:%d: %s%s\n", imagePath.c_str(), problem.lineNumber,
-                problem.refuses ? "" : "warning: ", problem.text.c_str());
+    std::printf("%s\n", ImageProblemLine(imagePath, problem).c_str());
   }
   if (check.ProblemCount() > check.Problems().size()) {
     std::printf("%s: %zu more problems not shown\n", imagePath.c_str(),

@@ -21,11 +21,6 @@ constexpr std::int64_t kMicrosPerMilli = 1000;
 constexpr Milliseconds kErasingSilence{kErasingSilenceMs};
 constexpr Milliseconds kErasingLimit{static_cast<std::int64_t>(kErasingLimitMicros / 1000)};
 
-std::string MinutesSeconds(Milliseconds time) {
-  return ToUtf8(
-      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
-}
-
 // Resends are left out too: the estimate is for lines that go as lines go.
 bool SendingLines(UpdatePhase phase) { return phase == UpdatePhase::kSending; }
 
@@ -60,6 +55,11 @@ std::string LinesPart(const UpdateSnapshot& snapshot, bool withBar, bool withLin
 }
 
 }  // namespace
+
+std::string MinutesSeconds(Milliseconds time) {
+  return ToUtf8(
+      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+}
 
 UpdateSnapshot TakeSnapshot(Milliseconds elapsed) {
   const UpdateContext& context = updateContext;

@@ -1,5 +1,6 @@
 #include "update_report.h"
 
+#include "commands.h"
 #include "exit_codes.h"
 #include "failure_reasons.h"
 #include "serial_ports.h"
@@ -28,8 +29,7 @@ void UpdateReport::LogKept() {
 void UpdateReport::ImageProblems(bool refusals) {
   for (const ImageProblem& problem : updateContext.imageCheck.Problems()) {
     if (refusals != problem.refuses) continue;
-    console_.Line(console_.Err(), options_.image + ":" + std::to_string(problem.lineNumber) + ": " +
-                                      (problem.refuses ? "" : "warning: ") + problem.text);
+    console_.Line(console_.Err(), ImageProblemLine(options_.image, problem));
   }
 }
 
