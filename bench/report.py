@@ -1,14 +1,12 @@
 """Turns the figures of one benchmark run into a Markdown table, a plot of
-update time against image size, and the README's Performance section."""
+update time against image size."""
 
 import os
 import subprocess
-from typing import Dict, List, Optional
+from typing import Dict, List
 
 KIB = 1024
 MIB = 1024 * KIB
-README_BEGIN = "<!-- bench results: begin -->"
-README_END = "<!-- bench results: end -->"
 PLOT_NAME = "update-time.png"
 TABLE_NAME = "results.md"
 EFFICIENCY_TARGET = 0.97
@@ -340,23 +338,8 @@ def plot(results: Dict, out_dir: str, script_dir: str) -> None:
     os.remove(data_path)
 
 
-def write_report(results: Dict, out_dir: str, readme: Optional[str], script_dir: str) -> None:
+def write_report(results: Dict, out_dir: str, script_dir: str) -> None:
     lines = body(results)
     with open(os.path.join(out_dir, TABLE_NAME), "w") as f:
         f.write("# Benchmark results\n\n" + "\n".join(lines) + "\n")
     plot(results, out_dir, script_dir)
-    if not readme:
-        return
-    with open(readme, encoding="utf-8") as f:
-        text = f.read()
-    begin = text.find(README_BEGIN)
-    end = text.find(README_END)
-    if begin < 0 or end < begin:
-        print("bench: %s has no results markers; left as it is" % readme)
-        return
-    relative = os.path.relpath(out_dir, os.path.dirname(os.path.abspath(readme)))
-    section = [line.replace("](%s)" % PLOT_NAME, "](%s/%s)" % (relative, PLOT_NAME))
-               for line in lines]
-    text = text[:begin + len(README_BEGIN)] + "\n" + "\n".join(section) + "\n" + text[end:]
-    with open(readme, "w", encoding="utf-8") as f:
-        f.write(text)

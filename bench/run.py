@@ -2,7 +2,7 @@
 """Measures how close an update comes to the serial wire and what it costs,
 and writes the figures as a Markdown table and a plot.
 
-  run.py --linux BUILD_DIR --mingw BUILD_DIR --out DIR [--work DIR] [--readme FILE]
+  run.py --linux BUILD_DIR --mingw BUILD_DIR --out DIR [--work DIR]
          [--quick] [--no-wine] [--only REGEX] [--devices N,N,...] [--note TEXT]
 
 BUILD_DIR/linux holds lintor-cli, lintor-bench and devsim; BUILD_DIR/mingw
@@ -541,7 +541,6 @@ def main() -> int:
     parser.add_argument("--mingw", help="Windows cross build directory")
     parser.add_argument("--out", required=True, help="where the table and the plot go")
     parser.add_argument("--work", help="scratch directory (images, runs, Wine prefix)")
-    parser.add_argument("--readme", help="README whose Performance section gets the table")
     parser.add_argument("--quick", action="store_true",
                         help="images up to 256 KiB only, no 100 MiB image, and 1 to 4 "
                              "devices at once")
@@ -758,7 +757,7 @@ def main() -> int:
         json.dump(results, f, indent=1)
 
     from report import write_report  # noqa: E402
-    write_report(results, args.out, args.readme, here)
+    write_report(results, args.out, here)
     print("done in %.0f s: %s" % (time.monotonic() - began, os.path.join(args.out, "results.md")))
     return 0
 

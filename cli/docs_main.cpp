@@ -1,6 +1,7 @@
 // Writes lintor-cli's documents made from its one description: the man page,
-// and the README's tables of options, results and exit statuses (a test
-// holds the README to them; paste these when one changes).
+// and the tables of options, results and exit statuses in the command line's
+// reference, docs/command-line.md (a test holds the page to them; paste these
+// when one changes).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@ std::string Cell(const std::string& text) {
   return out;
 }
 
-void ReadmeTables() {
+void ReferenceTables() {
   std::puts("| Option | Effect |\n|---|---|");
   for (const OptionHelp& option : OptionTable()) {
     std::string term = std::string("`") + option.names + "`";
@@ -51,10 +52,10 @@ int main(int argc, char** argv) {
     std::fputs(HelpAsManPage(LintorCliHelp(), LINTOR_VERSION_STRING).c_str(), stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "readme-tables") == 0) {
-    ReadmeTables();
+  if (argc == 2 && std::strcmp(argv[1], "reference-tables") == 0) {
+    ReferenceTables();
     return 0;
   }
-  std::fputs("usage: lintor-cli-docs man | readme-tables\n", stderr);
+  std::fputs("usage: lintor-cli-docs man | reference-tables\n", stderr);
   return 64;
 }

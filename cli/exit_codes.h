@@ -1,6 +1,6 @@
 // What lintor-cli's exit status tells the script that ran it: the codes, and
-// the one table of them from which --help, the man page and the README's
-// table are made (a test holds the README to it).
+// the one table of them from which --help, the man page and the table in
+// docs/command-line.md are made (a test holds the page to it).
 #pragma once
 
 #include <vector>

@@ -1,7 +1,7 @@
 // Every way an update can end, as the command line tells it: an English
 // text with the Windows program's Japanese text beside it, what it means and
-// what to do. The README's table "What the messages mean" is held to this
-// one (by a test), and the man page is made from it.
+// what to do. The table "What the messages mean" in docs/command-line.md is
+// held to this one (by a test), and the man page is made from it.
 #pragma once
 
 #include <string>

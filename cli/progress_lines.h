@@ -1,7 +1,7 @@
 // The lines a device's update process writes to the supervisor of a batch,
 // one event a line, over a pipe the supervisor gave it (a descriptor, or on
 // Windows a handle). Written and read
-// only here; the format is in progress_lines.cpp and the README.
+// only here; the format is in progress_lines.cpp and docs/production-line.md.
 #pragma once
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 # What an installation holds, and the packages made of it: a .deb on Linux
-# (lintor-cli, its man page and bash completion, and the simulated device as
-# lintor-devsim, for trying lintor-cli without hardware), and on Windows a
-# zip holding Lintor.exe and lintor-cli.exe. `cmake --build DIR --target
-# package` makes the package of the build.
+# (lintor-cli, its man page, bash completion and user's pages, and the
+# simulated device as lintor-devsim, for trying lintor-cli without hardware),
+# and on Windows a zip holding Lintor.exe and lintor-cli.exe. `cmake --build
+# DIR --target package` makes the package of the build.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -21,7 +21,14 @@ else()
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/cli/lintor-cli.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME lintor-cli)
+  # The user's pages, where the README's links find them; the pages on
+  # testing, reliability and benchmarks are for the source tree only.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lintor)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/command-line.md
+                ${PROJECT_SOURCE_DIR}/docs/production-line.md
+                ${PROJECT_SOURCE_DIR}/docs/devsim.md
+                ${PROJECT_SOURCE_DIR}/docs/usb-adapters.md
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lintor/docs)
   # An image to try lintor-cli on against lintor-devsim.
   install(FILES ${PROJECT_SOURCE_DIR}/tools/sample/firmware.mot
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lintor/examples)

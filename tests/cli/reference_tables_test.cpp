@@ -1,6 +1,6 @@
-// The README's tables of lintor-cli say what the code says: the options, the
-// exit statuses and what each result line means. A row changed in one place
-// only fails here.
+// The command line's reference (docs/command-line.md) says what the code
+// says in its tables: the options, the exit statuses and what each result
+// line means. A row changed in one place only fails here.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,7 +30,8 @@ std::string Trim(std::string text) {
 // The rows of the first table after the heading `heading`, without its
 // header and separator.
 Rows TableAfter(const std::string& heading) {
-  std::ifstream in(LINTOR_README);
+  std::ifstream in(LINTOR_CLI_REFERENCE);
+  EXPECT_TRUE(in.is_open()) << "cannot read " << LINTOR_CLI_REFERENCE;
   std::string line;
   bool found = false;
   while (std::getline(in, line)) {
@@ -39,7 +40,7 @@ Rows TableAfter(const std::string& heading) {
       break;
     }
   }
-  EXPECT_TRUE(found) << "no heading '" << heading << "' in the README";
+  EXPECT_TRUE(found) << "no heading '" << heading << "' in " << LINTOR_CLI_REFERENCE;
   Rows rows;
   bool inTable = false;
   while (std::getline(in, line)) {
@@ -65,31 +66,31 @@ Rows TableAfter(const std::string& heading) {
   return rows;
 }
 
-TEST(ReadmeTables, ExitStatusesAsTheCodeHasThem) {
+TEST(ReferenceTables, ExitStatusesAsTheCodeHasThem) {
   Rows expected;
   for (const ExitStatusRow& row : ExitStatusTable()) {
     expected.push_back({std::to_string(row.status), row.meaning});
   }
-  EXPECT_EQ(TableAfter("### Exit status"), expected);
+  EXPECT_EQ(TableAfter("## Exit status"), expected);
 }
 
-TEST(ReadmeTables, OptionsAsTheHelpHasThem) {
+TEST(ReferenceTables, OptionsAsTheHelpHasThem) {
   Rows expected;
   for (const OptionHelp& option : OptionTable()) {
     std::string term = option.names;
     if (option.argument[0] != '\0') term += std::string(" ") + option.argument;
     expected.push_back({term, option.text});
   }
-  EXPECT_EQ(TableAfter("### Options"), expected);
+  EXPECT_EQ(TableAfter("## Options"), expected);
 }
 
-TEST(ReadmeTables, WhatTheMessagesMean) {
+TEST(ReferenceTables, WhatTheMessagesMean) {
   Rows expected;
   for (const OutcomeRow& row : OutcomeTable()) {
     const std::string japanese = row.japanese.empty() ? "—" : ToUtf8(row.japanese);
     expected.push_back({row.english, japanese, row.meaning, row.whatToDo, row.exitStatus});
   }
-  EXPECT_EQ(TableAfter("### What the messages mean"), expected);
+  EXPECT_EQ(TableAfter("## What the messages mean"), expected);
 }
 
 }  // namespace
