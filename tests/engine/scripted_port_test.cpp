@@ -14,8 +14,8 @@ namespace {
 
 struct ScriptCase {
   const char* name;
-  std::vector<Bytes> script;    // the writes expected, in order
-  std::vector<Bytes> writes;    // the writes made
+  std::vector<Bytes> script;          // the writes expected, in order
+  std::vector<Bytes> writes;          // the writes made
   std::vector<std::string> failures;  // the breaches reported, in order
 };
 
