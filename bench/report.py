@@ -136,6 +136,16 @@ def memory_lines(results: Dict) -> List[str]:
                   "peak RSS (MiB)", "other load (cores)"], rows)
 
 
+def no_line_end_lines(results: Dict) -> List[str]:
+    n = results["no_line_ends"]
+    names = {"check": "lintor-cli check", "update": "update (refused before the device)",
+             "update-as-is": "update --send-as-is (the line's first 4096 bytes sent)"}
+    return table(["%s without a line end" % file_size(n["bytes"]), "exit status", "time (s)",
+                  "CPU (s)", "peak RSS (MiB)"],
+                 [[names[key], str(n[key]["status"]), "%.1f" % n[key]["wall_s"],
+                   "%.2f" % n[key]["cpu_s"], mib(n[key]["max_rss_kib"])] for key in names])
+
+
 def count_lines(results: Dict) -> List[str]:
     c = results["count"]
     return table(["file", "lines", "update's line-count pass (MB/s)", "wc -l (MB/s)"],
@@ -306,6 +316,10 @@ def body(results: Dict) -> List[str]:
     out += cost_lines(results) + [""]
     out += ["Peak memory does not grow with the image (unpaced, native):", ""]
     out += memory_lines(results) + [""]
+    if "no_line_ends" in results:
+        out += ["Nor with the length of a line: a line is read up to 4096 bytes and the rest "
+                "passed over.", ""]
+        out += no_line_end_lines(results) + [""]
     out += count_lines(results) + [""]
     out += ["**The reply-scan limit**: how long the reply scan waits on a silent device before it "
             "gives up (it waits on the port between polls, up to the silence limit, a time), "

@@ -47,6 +47,9 @@ QUICK_SIZES = [16 * KIB, 256 * KIB]
 RECORD_SIZES = [16, 32]           # data bytes per S3 record
 BIG_SIZE = 100 * MIB              # streamed, never loaded: its memory is measured
 BIG_RECORD = 32
+# A file without a single line end: the reader keeps at most a line's
+# bound of it, whatever its size.
+NO_LINE_ENDS_SIZE = 256 * MIB
 LINE_IMAGE_SIZE = 1 * MIB         # for the per-line figures, unpaced
 IMAGE_BASE = 0x00010000           # where the images sit in the device's flash
 COUNT_PASS_ROUNDS = 3             # best of, for the line-count pass and wc -l
@@ -425,6 +428,37 @@ def many_updates(tools: Tools, work: str, name: str, image: str, count: int,
             "other_cores": max(busy - ours, 0.0) / wall_all}
 
 
+def no_line_ends(tools: Tools, work: str) -> Dict:
+    """Peak memory of `check` and of single updates on a 256 MiB file with no
+    line end. The update refuses it before any byte reaches the device; with
+    --send-as-is it sends the line's first 4096 bytes."""
+    image = os.path.join(work, "no-line-ends.mot")
+    if not os.path.exists(image) or os.path.getsize(image) != NO_LINE_ENDS_SIZE:
+        with open(image, "wb") as f:
+            for _ in range(NO_LINE_ENDS_SIZE // MIB):
+                f.write(b"S3" + b"0" * (MIB - 2))
+    rows = {}
+    for key, options, expected in (("check", None, 1), ("update", [], 2),
+                                   ("update-as-is", ["--send-as-is"], 16)):
+        cwd = scratch(work, "no-line-ends-" + key)
+        device = None
+        if options is None:
+            command = [tools.cli, "check", image]
+        else:
+            device = Device(tools.devsim, cwd, ["--erase-ms", "100", "--once"])
+            command = [tools.cli] + options + [device.line, image]
+        measured = against_device(command, cwd, None, device, False, None)
+        if measured.status != expected:
+            raise BenchError("no line ends, %s: exit %d, expected %d\n%s" % (
+                key, measured.status, expected, measured.output))
+        rows[key] = {"wall_s": measured.wall_s, "cpu_s": measured.cpu_s,
+                     "max_rss_kib": float(measured.max_rss_kib), "status": measured.status}
+        print("  no line ends, %s: %.1f s, peak RSS %.1f MiB" % (
+            key, measured.wall_s, measured.max_rss_kib / KIB), flush=True)
+    rows["bytes"] = NO_LINE_ENDS_SIZE
+    return rows
+
+
 def median(values: List[float]) -> float:
     ordered = sorted(values)
     middle = len(ordered) // 2
@@ -738,6 +772,9 @@ def main() -> int:
                 memory[key] = dict(measurements.previous_results.get("memory", {}).get(key, {}),
                                    **memory[key])
         results["memory"] = memory
+        if not args.quick:
+            results["no_line_ends"] = measurements.take(
+                "no-line-ends", lambda: no_line_ends(tools, work))
         results["count"] = measurements.take(
             "count", lambda: count_pass(tools, work, make_image(work, memory_sizes[-1][1],
                                                                 BIG_RECORD)))

@@ -1,11 +1,13 @@
 #include "batch_runs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ctime>
 
 #include "console.h"
 #include "exit_codes.h"
+#include "fit_width.h"
 #include "progress_figures.h"
 #include "text.h"
 
@@ -16,16 +18,25 @@ std::string Pad(std::string text, std::size_t width) {
   return text;
 }
 
-// Characters of a UTF-8 text as a terminal counts them (one per code point,
-// near enough for port names and the English texts).
-std::size_t CutPoint(const std::string& text, std::size_t columns) {
-  std::size_t shown = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (shown == columns) return i;
-    ++shown;
+// A text in lines of at most `columns`, broken at spaces; a word longer than
+// a line loses its middle.
+std::vector<std::string> WrappedAtSpaces(const std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find(' ', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = CutMiddle(text.substr(from, end - from), columns);
+    if (!line.empty() && DisplayColumns(line) + 1 + DisplayColumns(word) > columns) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    from = end + 1;
   }
-  return text.size();
+  lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
@@ -143,21 +154,33 @@ std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
 }
 
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
+  // No line wraps on a terminal of 100 columns: a long port or path loses
+  // its middle, a long result goes on below at a space. The result comes
+  // last, so it has the room the others leave, and a kept log's path a
+  // line of its own.
+  constexpr std::size_t kColumns = 100 - 1;
+  constexpr std::size_t kPortMost = 24;
   std::size_t portWidth = 4;
-  std::size_t resultWidth = 6;
-  for (const DeviceRun& run : runs) {
-    portWidth = std::max(portWidth, run.port.size());
-    resultWidth = std::max(resultWidth, run.resultText.size());
-  }
+  for (const DeviceRun& run : runs) portWidth = std::max(portWidth, DisplayColumns(run.port));
+  portWidth = std::min(portWidth, kPortMost);
+  auto cell = [](const std::string& text, std::size_t width) {
+    const std::string cut = CutMiddle(text, width);
+    return cut + std::string(width - std::min(width, DisplayColumns(cut)), ' ');
+  };
+  const std::string indent(portWidth + 2, ' ');
   std::vector<std::string> lines;
-  lines.push_back(Pad("PORT", portWidth) + "  " + Pad("RESULT", resultWidth) + "  TIME   LOG");
+  lines.push_back(cell("PORT", portWidth) + "  TIME   RESULT");
   int succeeded = 0;
   for (const DeviceRun& run : runs) {
     if (run.Succeeded()) ++succeeded;
-    const std::string log = run.keptLog ? "kept: " + *run.keptLog : "deleted";
-    std::string line = Pad(run.port, portWidth) + "  " + Pad(run.resultText, resultWidth) + "  " +
-                       MinutesSeconds(run.Duration()) + "  " + log;
-    lines.push_back(line);
+    const std::string start =
+        cell(run.port, portWidth) + "  " + MinutesSeconds(run.Duration()) + "  ";
+    const std::size_t room = kColumns - DisplayColumns(start);
+    const std::vector<std::string> result = WrappedAtSpaces(run.resultText, room);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      lines.push_back((i == 0 ? start : std::string(start.size(), ' ')) + result[i]);
+    }
+    if (run.keptLog) lines.push_back(CutMiddle(indent + "log kept: " + *run.keptLog, kColumns));
   }
   const int failed = static_cast<int>(runs.size()) - succeeded;
   lines.push_back(std::to_string(succeeded) + " succeeded, " + std::to_string(failed) +
@@ -221,15 +244,14 @@ std::string IsoUtc(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
-                       const std::string& imageSha256) {
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath) {
   auto orNull = [](const std::optional<std::string>& text) {
     return text ? JsonString(*text) : std::string("null");
   };
   return "{\"port\": " + JsonString(run.port) +
          ", \"adapter_serial\": " + orNull(run.adapterSerial) +
          ", \"image\": " + JsonString(imagePath) +
-         ", \"image_sha256\": " + JsonString(imageSha256) +
+         ", \"image_sha256\": " + orNull(run.imageSha256) +
          ", \"started\": " + JsonString(IsoUtc(run.started)) +
          ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
          ", \"result_code\": " + std::to_string(run.status) +
@@ -252,7 +274,7 @@ void RowScreen::Show(const std::vector<std::string>& rows, int columns) {
   if (!shown_.empty()) out += "\r\x1b[" + std::to_string(shown_.size()) + "A";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // One column short of the width, so the terminal never wraps a row.
-    const std::string row = rows[i].substr(0, CutPoint(rows[i], width_.Columns() - 1));
+    const std::string row = CutMiddle(rows[i], width_.Columns() - 1);
     if (!rewriteAll && i < shown_.size() && shown_[i] == row) {
       out += "\n";
       continue;
@@ -269,4 +291,14 @@ void RowScreen::Show(const std::vector<std::string>& rows, int columns) {
 
   std::fputs(out.c_str(), out_);
   std::fflush(out_);
+}
+
+void RowScreen::Above(std::FILE* stream, const std::string& text) {
+  if (!shown_.empty()) {
+    std::fprintf(out_, "\r\x1b[%zuA", shown_.size());
+    std::fflush(out_);
+  }
+  std::fprintf(stream, "\r%s\x1b[K\n", text.c_str());
+  std::fflush(stream);
+  shown_.clear();
 }

@@ -27,6 +27,9 @@ struct DeviceRun {
   std::string resultText;
   std::optional<std::string> keptLog;
   std::vector<std::string> errors;  // the reasons it sent
+  // The image as its update read, checked and sent it; nothing when the
+  // update ended before it read the image.
+  std::optional<std::string> imageSha256;
 
   bool Succeeded() const { return finished && status == 0; }
   Milliseconds Duration() const;
@@ -45,8 +48,8 @@ bool MatchesPortPattern(const std::string& name, const std::string& pattern, boo
 // the bar on a terminal) or its result.
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);
 
-// The table printed at the end: port, result, time, what became of the log;
-// then the counts.
+// The table printed at the end: port, time and result, a kept log's path
+// below its row; then the counts.
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 
 // The exit status of a batch or a station: 0 when every update succeeded,
@@ -55,8 +58,7 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal);
 
 // The record of one device's update, a JSON object on one line.
-std::string ReportLine(const DeviceRun& run, const std::string& imagePath,
-                       const std::string& imageSha256);
+std::string ReportLine(const DeviceRun& run, const std::string& imagePath);
 // "2026-12-16T10:32:12.345Z"
 std::string IsoUtc(std::chrono::system_clock::time_point time);
 // A JSON string literal, quotes included.
@@ -71,6 +73,9 @@ class RowScreen {
  public:
   explicit RowScreen(std::FILE* out);
   void Show(const std::vector<std::string>& rows, int columns);
+  // A line on `stream` (the same terminal) where the first row was; the
+  // next Show draws the rows below it.
+  void Above(std::FILE* stream, const std::string& text);
 
  private:
   std::FILE* out_;

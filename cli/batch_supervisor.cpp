@@ -17,10 +17,11 @@
 #include "commands.h"
 #include "console.h"
 #include "exit_codes.h"
+#include "fit_width.h"
 #include "image_check.h"
+#include "image_problem_line.h"
 #include "progress_lines.h"
 #include "serial_ports.h"
-#include "sha256.h"
 #include "text.h"
 #include "update_context.h"
 #include "update_processes.h"
@@ -36,11 +37,15 @@ constexpr std::chrono::milliseconds kRedrawPeriod{100};
 // (a link made under a temporary name, then renamed) is no port.
 constexpr std::chrono::milliseconds kPortSettleTime{250};
 constexpr const char* kDefaultLogDir = "lintor-logs";
+// The station's line of counts fits a terminal of the classic width.
+constexpr std::size_t kHintColumns = 79;
 
+// Without "." and "..": the report and the summary name each file once
+// one way.
 fs::path AbsolutePath(const std::string& path) {
   std::error_code error;
   const fs::path absolute = fs::absolute(fs::u8path(path), error);
-  return error ? fs::u8path(path) : absolute;
+  return error ? fs::u8path(path) : absolute.lexically_normal();
 }
 
 // A port as the update in another folder must be given it: a path relative
@@ -74,6 +79,8 @@ class Supervisor {
   std::size_t Running() const;
   void Show(bool force);
   void Say(const std::string& text);
+  void Note(const std::string& text);
+  void NoteAboveRows(const std::string& text);
   std::string Tally() const;
   void PortsGone(const std::vector<std::string>& names);
   void Rescan();
@@ -85,7 +92,6 @@ class Supervisor {
   RowScreen screen_;
   std::unique_ptr<UpdateProcesses> processes_;
   std::string image_;  // absolute
-  std::string imageSha256_;
   fs::path logDir_;
   std::FILE* report_ = nullptr;
   std::vector<DeviceRun> runs_;
@@ -98,7 +104,8 @@ class Supervisor {
   bool stopping_ = false;  // station: no new updates
   // Station.
   std::vector<std::string> patterns_;
-  std::set<std::string> handled_;  // ports present whose appearance has had its update
+  std::set<std::string> handled_;        // ports present whose appearance has had its update
+  std::set<std::string> notedNotPorts_;  // files that match, told of once
   std::map<std::string, Clock::time_point> appeared_;  // new ports settling
   Clock::time_point lastScan_{};
 };
@@ -128,12 +135,6 @@ bool Supervisor::Prepare() {
   }
   image_ = AbsolutePath(options_.update.image).u8string();
   if (!CheckImage()) return false;
-  const auto sha = FileSha256(image_);
-  if (!sha) {
-    std::fprintf(stderr, "lintor-cli: cannot read the image %s\n", options_.update.image.c_str());
-    return false;
-  }
-  imageSha256_ = *sha;
 
   logDir_ = AbsolutePath(options_.logDir.value_or(kDefaultLogDir));
   std::error_code error;
@@ -202,15 +203,36 @@ void Supervisor::Start(const std::string& port) {
   if (station_) {
     if (rowOfPort_.find(port) == rowOfPort_.end()) rowOrder_.push_back(port);
     rowOfPort_[port] = index;
-    if (!terminal_) Say(port + ": appeared; updating");
+    if (!terminal_) Note(port + ": appeared; updating");
   }
   if (!started) Finish(index, ProcessEnd());
 }
 
+// A result, on standard output.
 void Supervisor::Say(const std::string& text) {
   if (options_.update.quiet && !terminal_) return;
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
+}
+
+// Progress and notes, on standard error: a redirected standard output holds
+// the results alone.
+void Supervisor::Note(const std::string& text) {
+  if (options_.update.quiet && !terminal_) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// A note while the rows are on the terminal goes above them, which are
+// drawn again below it.
+void Supervisor::NoteAboveRows(const std::string& text) {
+  if (!terminal_ || !StderrIsTerminal()) {
+    Note(text);
+    return;
+  }
+  screen_.Above(stderr, text);
+  Show(true);
 }
 
 void Supervisor::Handle(DeviceRun& run, const std::string& line) {
@@ -228,13 +250,14 @@ void Supervisor::Handle(DeviceRun& run, const std::string& line) {
           (phase != lastSaid_[index] || run.snapshot.line != lastSaidLine_[index])) {
         lastSaid_[index] = phase;
         lastSaidLine_[index] = run.snapshot.line;
-        Say(run.port + ": " + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), false));
+        Note(run.port + ": " + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), false));
       }
       break;
     }
+    case ProgressEvent::Kind::kImage: run.imageSha256 = event->text; break;
     case ProgressEvent::Kind::kError:
       run.errors.push_back(event->text);
-      if (!terminal_) Say(run.port + ": " + event->text);
+      if (!terminal_) Note(run.port + ": " + event->text);
       break;
     case ProgressEvent::Kind::kResult:
       run.resultReported = true;
@@ -274,13 +297,13 @@ void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
   // A success leaves its folder empty; it goes too.
   if (!run.keptLog) fs::remove(fs::u8path(run.folder), error);
   if (report_ != nullptr) {
-    std::fprintf(report_, "%s\n", ReportLine(run, image_, imageSha256_).c_str());
+    std::fprintf(report_, "%s\n", ReportLine(run, image_).c_str());
     std::fflush(report_);
   }
   if (!terminal_) {
     Say(run.port + ": " + (run.Succeeded() ? "done: " : "FAILED: ") + run.resultText);
-    if (run.keptLog) Say(run.port + ": log kept: " + *run.keptLog);
-    if (station_) Say(Tally());
+    if (run.keptLog) Note(run.port + ": log kept: " + *run.keptLog);
+    if (station_) Note(Tally());
   }
 }
 
@@ -297,12 +320,17 @@ std::string Supervisor::Tally() const {
     if (!run.finished) continue;
     (run.Succeeded() ? done : failed) += 1;
   }
-  std::string text = "station: " + std::to_string(done) + " done, " + std::to_string(failed) +
-                     " failed, " + std::to_string(Running()) + " under way; ";
-  if (stopping_) return text + "ending after the updates under way (Ctrl-C again stops them)";
+  const std::string counts = "station: " + std::to_string(done) + " done, " +
+                             std::to_string(failed) + " failed, " + std::to_string(Running()) +
+                             " running; ";
+  if (stopping_) return CutMiddle(counts + "no new updates; Ctrl-C again stops them", kHintColumns);
   std::string watched;
   for (const std::string& pattern : patterns_) watched += (watched.empty() ? "" : ", ") + pattern;
-  return text + "watching " + watched + " (Ctrl-C ends)";
+  // The patterns give way, so that how to end stays on the line.
+  const std::string before = counts + "watching ";
+  const std::string after = " (Ctrl-C ends)";
+  const std::size_t used = DisplayColumns(before) + DisplayColumns(after);
+  return before + CutMiddle(watched, used < kHintColumns ? kHintColumns - used : 0) + after;
 }
 
 void Supervisor::Show(bool force) {
@@ -325,7 +353,7 @@ void Supervisor::Show(bool force) {
   // per change from here on instead.
   if (screenRows_ > 0 && rows.size() >= static_cast<std::size_t>(screenRows_)) {
     terminal_ = false;
-    Say("lintor-cli: more devices than the terminal has lines; a line per change from here on");
+    Note("lintor-cli: more devices than the terminal has lines; a line per change from here on");
     return;
   }
   screen_.Show(rows, TerminalColumns());
@@ -344,7 +372,7 @@ void Supervisor::OnSignal(int signal) {
   // with their logs (a second one ends them at once).
   if (station_ && signal == SIGINT && !stopping_) {
     stopping_ = true;
-    if (!terminal_) Say(Tally());
+    if (!terminal_) Note(Tally());
     return;
   }
   stopping_ = true;
@@ -367,7 +395,14 @@ void Supervisor::PortsGone(const std::vector<std::string>& names) {
 
 void Supervisor::Rescan() {
   lastScan_ = Clock::now();
-  const std::set<std::string> present = processes_->PortsPresent(patterns_);
+  std::set<std::string> notPorts;
+  const std::set<std::string> present = processes_->PortsPresent(patterns_, notPorts);
+  for (const std::string& name : notPorts) {
+    if (!notedNotPorts_.insert(name).second) continue;
+    NoteAboveRows("lintor-cli: " + name + " matches " +
+                  (patterns_.size() == 1 ? "the pattern" : "a pattern") +
+                  " but is no serial line; it is left alone");
+  }
   for (auto it = handled_.begin(); it != handled_.end();) {
     it = present.count(*it) == 0 ? handled_.erase(it) : std::next(it);
   }
@@ -395,7 +430,7 @@ int Supervisor::Run() {
     patterns_ = options_.portPatterns;
     if (patterns_.empty()) patterns_ = processes_->DefaultPatterns();
     processes_->WatchPorts(patterns_);
-    if (!terminal_ || options_.update.quiet) Say(Tally());
+    if (!terminal_ || options_.update.quiet) Note(Tally());
     Rescan();
   } else {
     for (const std::string& port : options_.ports) Start(port);
@@ -423,7 +458,7 @@ int Supervisor::Run() {
 
   for (const DeviceRun& run : runs_) {
     if (!terminal_) break;  // told as they came
-    for (const std::string& error : run.errors) Say(run.port + ": " + error);
+    for (const std::string& error : run.errors) Note(run.port + ": " + error);
   }
   if (!runs_.empty() || !station_) {
     Say("");

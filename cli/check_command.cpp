@@ -4,6 +4,7 @@
 #include "exit_codes.h"
 #include "failure_reasons.h"
 #include "image_check.h"
+#include "image_problem_line.h"
 #include "stdio_file.h"
 #include "text.h"
 
@@ -17,14 +18,9 @@ bool CheckImageFile(const std::string& imagePath, ImageCheck& check) {
   // The same reader as an update, so line numbers and line ends agree with
   // what would be sent.
   std::u16string line;
-  while (image.ReadString(line)) check.AddLine(line);
+  while (image.ReadString(line)) check.AddLine(line, image.LineCut());
   check.Finish(image.ReadFailed());
   return true;
-}
-
-std::string ImageProblemLine(const std::string& imagePath, const ImageProblem& problem) {
-  return imagePath + ":" + std::to_string(problem.lineNumber) + ": " +
-         (problem.refuses ? "" : "warning: ") + problem.text;
 }
 
 int RunCheck(const std::string& imagePath) {
@@ -35,18 +31,19 @@ int RunCheck(const std::string& imagePath) {
     std::printf("%s\n", ImageProblemLine(imagePath, problem).c_str());
   }
   if (check.ProblemCount() > check.Problems().size()) {
-    std::printf("%s: %zu more problems not shown\n", imagePath.c_str(),
-                check.ProblemCount() - check.Problems().size());
+    std::printf("%s: %s more not shown\n", imagePath.c_str(),
+                Counted(check.ProblemCount() - check.Problems().size(), "problem").c_str());
   }
   if (check.Problems().empty()) {
-    std::printf(
-        "%s: %d lines, %d data records, termination record S%c: a loader takes every line\n",
-        imagePath.c_str(), check.Lines(), check.DataRecords(), check.TerminationType());
+    std::printf("%s: %s, %s, termination record S%c: a loader takes every line\n",
+                imagePath.c_str(), Counted(static_cast<std::size_t>(check.Lines()), "line").c_str(),
+                Counted(static_cast<std::size_t>(check.DataRecords()), "data record").c_str(),
+                check.TerminationType());
     return kExitSuccess;
   }
   std::printf(
-      "%s: %zu problem%s in %d lines; %s\n", imagePath.c_str(), check.ProblemCount(),
-      check.ProblemCount() == 1 ? "" : "s", check.Lines(),
+      "%s: %s in %s; %s\n", imagePath.c_str(), Counted(check.ProblemCount(), "problem").c_str(),
+      Counted(static_cast<std::size_t>(check.Lines()), "line").c_str(),
       check.Refusal() != nullptr ? "an update refuses this image" : "a loader might still take it");
   return kExitCheckProblems;
 }

@@ -34,7 +34,8 @@ const std::vector<OptionHelp>& OptionTable() {
   static const std::vector<OptionHelp> table = {
       {"-q, --quiet", "", "no progress and no notes: only warnings, errors and the result"},
       {"-v, --verbose", "",
-       "show the exchange with the device as it happens, on standard error, in the log's words"},
+       "show the update's phases, waits, resends and the device's lines as it happens, on "
+       "standard error; -vv shows every entry of the log in its own words"},
       {"--log", "PATH",
        "make the transfer log at PATH (a file, or a folder to hold Lintor_Log.txt) instead of "
        "Lintor_Log.txt in the current folder"},
@@ -80,7 +81,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--quiet") {
       update.quiet = true;
     } else if (argument == "--verbose") {
-      update.verbose = true;
+      ++update.verbose;
     } else if (argument == "--keep-log") {
       update.keepLog = true;
     } else if (argument == "--names") {
@@ -115,7 +116,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (argument[k] == 'q') {
           update.quiet = true;
         } else if (argument[k] == 'v') {
-          update.verbose = true;
+          ++update.verbose;
         } else if (argument[k] == 'h') {
           line.command = Command::kHelp;
           return line;

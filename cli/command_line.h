@@ -10,9 +10,11 @@
 struct UpdateOptions {
   std::string port;
   std::string image;
-  bool sendAsIs = false;               // an image no loader takes is sent all the same
-  bool quiet = false;                  // no progress and no notes
-  bool verbose = false;                // the exchange as it happens, on stderr
+  bool sendAsIs = false;  // an image no loader takes is sent all the same
+  bool quiet = false;     // no progress and no notes
+  // The exchange as it happens, on stderr: 1 (-v) phases, waits and the
+  // device's lines; 2 (-vv) every log entry as the log takes it.
+  int verbose = 0;
   bool keepLog = false;                // the log stays after a success too
   std::optional<std::string> logPath;  // a file, or a folder to hold Lintor_Log.txt
 };

@@ -29,11 +29,6 @@ class ImageCheck;
 // Reads the image at `imagePath` through `check`, with the update's own line
 // reader. False, with the reason on stderr, when it cannot be opened.
 bool CheckImageFile(const std::string& imagePath, ImageCheck& check);
-struct ImageProblem;
-// One problem as the check, a batch and an update tell it, as a compiler
-// would: "IMAGE:LINE: text", "IMAGE:LINE: warning: text" where a loader may
-// still take the line.
-std::string ImageProblemLine(const std::string& imagePath, const ImageProblem& problem);
 
 // Lists the serial ports; with `namesOnly` just their names and aliases.
 int RunPorts(bool namesOnly);

@@ -14,7 +14,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // True when standard output is an interactive terminal.
 bool StdoutIsTerminal();
-// The terminal's width in columns; 0 when it cannot be told.
+// True when standard error is one: the status line is drawn there.
+bool StderrIsTerminal();
+// The terminal's width in columns (standard error's, else standard
+// output's); 0 when it cannot be told.
 int TerminalColumns();
 // The terminal's height in lines; 0 when it cannot be told.
 int TerminalRows();

@@ -1,5 +1,7 @@
 #include "console_output.h"
 
+#include "fit_width.h"
+
 ConsoleOutput::ConsoleOutput(std::FILE* out, std::FILE* err, bool statusInPlace,
                              std::function<int()> columns)
     : out_(out), err_(err), inPlace_(statusInPlace), columnsNow_(std::move(columns)) {}
@@ -10,7 +12,7 @@ void ConsoleOutput::FollowWidth() {
     // A terminal that reflows its lines has wrapped the status line drawn at
     // the old width; going back to its start is no longer possible, so it
     // stays as it is and the status goes on below it.
-    std::fputs("\n", out_);
+    std::fputs("\n", err_);
     shownWidth_ = 0;
   }
 }
@@ -18,8 +20,8 @@ void ConsoleOutput::FollowWidth() {
 void ConsoleOutput::ClearStatus() {
   FollowWidth();
   if (shownWidth_ == 0) return;
-  std::fprintf(out_, "\r%s\r", std::string(shownWidth_, ' ').c_str());
-  std::fflush(out_);
+  std::fprintf(err_, "\r%s\r", std::string(shownWidth_, ' ').c_str());
+  std::fflush(err_);
   shownWidth_ = 0;
 }
 
@@ -27,12 +29,13 @@ void ConsoleOutput::DrawStatus() {
   if (status_.empty()) return;
   FollowWidth();
   // One column short of the width, so the terminal never wraps the line.
-  std::string shown = status_.substr(0, width_.Columns() - 1);
-  const std::size_t pad = shownWidth_ > shown.size() ? shownWidth_ - shown.size() : 0;
-  std::fprintf(out_, "\r%s%s", shown.c_str(), std::string(pad, ' ').c_str());
-  if (pad > 0) std::fprintf(out_, "\r%s", shown.c_str());
-  std::fflush(out_);
-  shownWidth_ = shown.size();
+  const std::string shown = CutMiddle(status_, width_.Columns() - 1);
+  const std::size_t columns = DisplayColumns(shown);
+  const std::size_t pad = shownWidth_ > columns ? shownWidth_ - columns : 0;
+  std::fprintf(err_, "\r%s%s", shown.c_str(), std::string(pad, ' ').c_str());
+  if (pad > 0) std::fprintf(err_, "\r%s", shown.c_str());
+  std::fflush(err_);
+  shownWidth_ = columns;
 }
 
 void ConsoleOutput::ShowStatus(const std::string& text) {
@@ -53,8 +56,8 @@ void ConsoleOutput::Line(std::FILE* stream, const std::string& text) {
 void ConsoleOutput::EndStatus() {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (shownWidth_ > 0) {
-    std::fputs("\n", out_);
-    std::fflush(out_);
+    std::fputs("\n", err_);
+    std::fflush(err_);
   }
   shownWidth_ = 0;
   status_.clear();

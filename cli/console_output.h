@@ -1,6 +1,8 @@
 // The program's two output streams, shared by the threads that write them:
 // the progress display's status line, the trace of the exchange and the
-// reports. On a terminal the status line stays the last one, redrawn in
+// reports. Standard output carries results only; the status line, like
+// every note, is on standard error, so either stream can be redirected and
+// stays clean. On a terminal the status line stays the last one, redrawn in
 // place, and every other line goes above it.
 #pragma once
 
@@ -13,7 +15,7 @@
 
 class ConsoleOutput {
  public:
-  // `statusInPlace`: standard output is a terminal; `columns` tells its
+  // `statusInPlace`: standard error is a terminal; `columns` tells its
   // width now (0: not known), asked at each redraw since the terminal may be
   // resized.
   ConsoleOutput(std::FILE* out, std::FILE* err, bool statusInPlace,
@@ -22,7 +24,8 @@ class ConsoleOutput {
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   bool StatusInPlace() const { return inPlace_; }
-  // On a terminal: the status line, cut to the terminal's width.
+  // On a terminal: the status line on `err`, cut in its middle to the
+  // terminal's width.
   void ShowStatus(const std::string& text);
   // A whole line on `stream` (Out() or Err()), above the status line.
   void Line(std::FILE* stream, const std::string& text);

@@ -30,9 +30,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
 int TerminalColumns() {
-  winsize size{};
-  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  for (const int fd : {STDERR_FILENO, STDOUT_FILENO}) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  }
+  return 0;
 }
 
 int TerminalRows() {

@@ -62,10 +62,16 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
 
 bool StdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 int TerminalColumns() {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
-  return info.srWindow.Right - info.srWindow.Left + 1;
+  for (const DWORD handle : {STD_ERROR_HANDLE, STD_OUTPUT_HANDLE}) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(handle), &info)) {
+      return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+  }
+  return 0;
 }
 
 int TerminalRows() {

@@ -5,7 +5,9 @@
 
 const std::vector<ExitStatusRow>& ExitStatusTable() {
   static const std::vector<ExitStatusRow> table = {
-      {kExitSuccess, "the update succeeded (check: the image is clean; ports: the list was made)"},
+      {kExitSuccess,
+       "the update succeeded (check: the image is clean; ports: the list was made; station: "
+       "ended by Ctrl-C with every update done)"},
       {kExitCheckProblems, "check: the image has problems"},
       {kExitFilesNotPrepared,
        "the image could not be read or was refused, or the log could not be created"},
@@ -13,7 +15,8 @@ const std::vector<ExitStatusRow>& ExitStatusTable() {
       {kExitCommandRefused, "the device did not answer \"at\" or \"!!download2cf\""},
       {kExitSomeFailed,
        "batch, station: the update of one device or more failed (the summary and the report "
-       "tell which, each with its own status)"},
+       "tell which, each with its own status); also a station ended by Ctrl-C after such a "
+       "failure"},
       {kExitTransferBase + TR_TIMEOUT,
        "the device went silent during the transfer, or the transfer could not start"},
       {kExitTransferBase + TR_RESET_FAILED, "\"!!reset\", or the \"at\" before it, got no answer"},
@@ -27,10 +30,12 @@ const std::vector<ExitStatusRow>& ExitStatusTable() {
        "the port was lost during the update (cable pulled, adapter gone)"},
       {kExitTransferBase + TR_IMAGE_UNREADABLE,
        "the image could not be read to its end while it was being sent"},
+      {kExitTransferBase + TR_IMAGE_CHANGED,
+       "the image changed during the update; its end was not sent"},
       {kExitUnknownResult, "the transfer ended with a result this program does not know"},
-      {kExitUsage, "usage error"},
+      {kExitUsage, "usage error, IMAGE given before PORT among them"},
       {kExitSignalBase + 1, "stopped by SIGHUP (the terminal went away)"},
-      {kExitInterrupted, "stopped by Ctrl-C"},
+      {kExitInterrupted, "stopped by Ctrl-C (station: the second Ctrl-C, with updates under way)"},
       {kExitSignalBase + 15, "stopped by SIGTERM"},
   };
   return table;

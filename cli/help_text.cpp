@@ -112,16 +112,24 @@ const HelpDocument& LintorCliHelp() {
           "PORT is a device path on Linux (/dev/ttyUSB0) and a COM name on Windows (COM3). The "
           "line runs at 115200 baud, 8N1. When it cannot be opened the reason is told (no such "
           "port, in use, permission denied, not a serial port) with the ports that exist.",
-          "While the update runs a terminal shows what it is doing: waiting for \"at\", download "
-          "mode, the device erasing, the bar with the lines sent, the line rate and the time "
-          "left, a line being resent, the wait for the verdict, the reset. Other output gets a "
-          "plain line at every change and every two seconds. Errors and warnings go to standard "
-          "error, the result line to standard output.",
+          "While the update runs standard error shows what it is doing: waiting for \"at\", "
+          "download mode, the device erasing, the bar with the lines sent, the line rate and the "
+          "time left, a line being resent, the wait for the verdict, the reset; on a terminal in "
+          "one status line, elsewhere a plain line at every change and every two seconds. Notes, "
+          "warnings and errors go there too. Standard output carries results only: the result "
+          "line (check's findings, the ports' list, a batch's or station's summary), so either "
+          "stream can be redirected and stays clean.",
+          "A failure at a line of the image (SUM ERROR, ERROR, a line that got no answer) names "
+          "the line and its record in the result line. A device that never answers \"at\" gets "
+          "a short list of what to look at. -v shows the commands, the device's lines, the waits "
+          "and the phases as they happen; -vv every entry of the log.",
+          "The operands in the wrong order (IMAGE PORT: a file first, a serial line second) are "
+          "refused with the right order, before anything is opened.",
           "Ctrl-C stops the update: the current exchange with the device ends, the port and "
           "files are closed and the log is kept. A second Ctrl-C ends the program at once.",
           "The transfer log Lintor_Log.txt is made in the current folder (--log chooses another "
           "place). It is deleted after a successful update unless --keep-log is given, and kept "
-          "after any failure; its full path is printed then."},
+          "after any failure; its full path is printed then, on standard error."},
          {}});
     document.sections.push_back(
         {"Commands",
@@ -136,7 +144,8 @@ const HelpDocument& LintorCliHelp() {
           {"station IMAGE",
            "wait for serial ports matching --ports to appear and update each device once per "
            "plug-in, as many at a time as are plugged in; a device left plugged in is not "
-           "updated again. Ports already there at the start are updated too. The first Ctrl-C "
+           "updated again. Ports already there at the start are updated too; on Linux only "
+           "character devices are ports (a file that matches is left alone). The first Ctrl-C "
            "ends the station after the updates under way, a second stops them; then the table "
            "and the report as for batch."},
           {"check IMAGE",

@@ -1,5 +1,6 @@
 # bash completion for lintor-cli: its commands and options, the serial ports
-# from `lintor-cli ports --names` where a PORT goes, files elsewhere.
+# from `lintor-cli ports --names` and any path where a PORT goes (a
+# simulated device's line is a link anywhere), files elsewhere.
 # Plain bash: bash-completion's helpers are used by nobody here.
 
 _lintor_cli() {
@@ -44,20 +45,21 @@ _lintor_cli() {
     0)
       local ports
       ports=$("$program" ports --names 2>/dev/null)
-      COMPREPLY=($(compgen -W "batch station check ports $ports" -- "$cur"))
+      COMPREPLY=($(compgen -W "batch station check ports $ports" -- "$cur") $(compgen -f -- "$cur"))
       ;;
     1)
       if [ "${operands[0]}" = "ports" ]; then
         COMPREPLY=()
       else
-        # The image: .mot files and folders to walk into.
-        COMPREPLY=($(compgen -f -X '!*.[mM][oO][tT]' -- "$cur") $(compgen -d -- "$cur"))
+        # The image: any file (.mot, .s19, .srec...), and folders to walk into.
+        COMPREPLY=($(compgen -f -- "$cur"))
       fi
       ;;
     *)
       # batch IMAGE PORT...: more ports.
       if [ "${operands[0]}" = "batch" ]; then
-        COMPREPLY=($(compgen -W "$("$program" ports --names 2>/dev/null)" -- "$cur"))
+        COMPREPLY=($(compgen -W "$("$program" ports --names 2>/dev/null)" -- "$cur")
+                   $(compgen -f -- "$cur"))
       else
         COMPREPLY=()
       fi

@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "help_text.h"
 #include "lintor_version.h"
+#include "operand_order.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ int main(int argc, char** argv) {
     case Command::kCheck: return RunCheck(line.checkImage);
     case Command::kPorts: return RunPorts(line.portNamesOnly);
     case Command::kUpdate: {
-      ConsoleOutput console(stdout, stderr, StdoutIsTerminal(), TerminalColumns);
+      if (const auto hint = SwappedOperandsHint(line.update.port, line.update.image)) {
+        std::fprintf(stderr, "lintor-cli: %s\n", hint->c_str());
+        return kExitUsage;
+      }
+      ConsoleOutput console(stdout, stderr, StderrIsTerminal(), TerminalColumns);
       return RunUpdate(line.update, console);
     }
     case Command::kSupervisedUpdate: return RunSupervisedUpdate(line.update, line.progressPipe);

@@ -26,9 +26,9 @@ const std::vector<OutcomeRow>& OutcomeTable() {
        "The device took every line, confirmed the image (DOWNLOAD SUCCESS) and was told to "
        "restart.",
        "Nothing. The log is deleted unless --keep-log was given.", "0"},
-      {Outcome::kImageUnreadable, "Cannot read the image.", kNoImageChosenMessage,
+      {Outcome::kImageUnreadable, "Cannot read the image.", u"",
        "The image is missing, cannot be read or is not a file; the reason follows. Nothing was "
-       "sent.",
+       "sent. (The Windows program says MOTファイルが選択されていません here.)",
        "Check the path and the file's permissions.", "2"},
       {Outcome::kImageRefused, "The image is not valid: see line N.",
        u"MOTファイルが不正です。N行目を確認してください。",
@@ -101,6 +101,11 @@ const std::vector<OutcomeRow>& OutcomeTable() {
        "Reading the image failed while it was being sent (a disk or network share went away); "
        "the device was not given it as whole.",
        "Copy the image to a local disk and run the update again.", "21"},
+      {Outcome::kImageChanged, "Update failed: the image changed during the update.",
+       ResultMessage(TR_IMAGE_CHANGED),
+       "The image's file was written while it was being sent; the update stopped before the "
+       "image's end reached the device, so the device does not take it.",
+       "Let the new image be written in full, then run the update again.", "22"},
       {Outcome::kStopped, "Update stopped.", ResultMessage(TR_CANCELLED),
        "Ctrl-C or a signal stopped the update; the current exchange ended and the log was kept. "
        "The device may hold part of the image.",
@@ -148,17 +153,21 @@ Outcome OutcomeOfResult(TransferResult result) {
     case TR_PORT_LOST: return Outcome::kPortLost;
     case TR_CANCELLED: return Outcome::kStopped;
     case TR_IMAGE_UNREADABLE: return Outcome::kImageReadFailed;
+    case TR_IMAGE_CHANGED: return Outcome::kImageChanged;
     default: return Outcome::kUnknownResult;
   }
 }
 
-std::string EnglishResult(Outcome outcome, long number) {
-  return FillNumber(RowOf(outcome).english, number);
+std::string EnglishResult(Outcome outcome, long number, const std::string& place) {
+  std::string text = FillNumber(RowOf(outcome).english, number);
+  if (place.empty()) return text;
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text + place;
 }
 
-std::string ResultLine(Outcome outcome, long number, bool japaneseFirst) {
+std::string ResultLine(Outcome outcome, long number, bool japaneseFirst, const std::string& place) {
   const OutcomeRow& row = RowOf(outcome);
-  const std::string english = FillNumber(row.english, number);
+  const std::string english = EnglishResult(outcome, number, place);
   std::u16string japanese = row.japanese;
   if (outcome == Outcome::kImageRefused) japanese = ImageRefusedMessage(number);
   if (japanese.empty()) return english;

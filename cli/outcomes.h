@@ -28,6 +28,7 @@ enum class Outcome {
   kEraseTimeout,
   kPortLost,
   kImageReadFailed,
+  kImageChanged,
   kStopped,
   kUnknownResult,
 };
@@ -54,8 +55,11 @@ Outcome OutcomeOfStart(StartOutcome start, long refusedLine);
 Outcome OutcomeOfResult(TransferResult result);
 
 // The English text alone, `number` filled in: for records kept by machines.
-std::string EnglishResult(Outcome outcome, long number);
+// `place`, when given, says where in the image it happened and takes the
+// place of the text's closing full stop.
+std::string EnglishResult(Outcome outcome, long number, const std::string& place = {});
 
 // The result line: English and Japanese side by side, the Japanese first
 // when `japaneseFirst`. `number` fills the N of the texts.
-std::string ResultLine(Outcome outcome, long number, bool japaneseFirst);
+std::string ResultLine(Outcome outcome, long number, bool japaneseFirst,
+                       const std::string& place = {});

@@ -154,7 +154,7 @@ void ProgressDisplay::Show(const UpdateSnapshot& snapshot, bool force) {
   if ((!force && !changed && !due) || text == lastShown_) return;
   lastPlain_ = snapshot.elapsed;
   lastShown_ = text;
-  console_.Line(console_.Out(), text);
+  console_.Line(console_.Err(), text);
 }
 
 void ProgressDisplay::Update(const UpdateSnapshot& snapshot) {

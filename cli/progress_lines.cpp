@@ -4,6 +4,9 @@
 //
 //   lintor-progress 1
 //   phase NAME STEP LINE SENT TOTAL ELAPSED_MS IN_PHASE_MS
+//   image SHA256           the image as this update read, checked and sends
+//                          it, in 64 lower-case hex digits; once, before the
+//                          first byte goes to the device
 //   error TEXT             a reason the single update prints on stderr
 //   result STATUS TEXT     the exit status and the English result line
 //   log PATH               the log stays at PATH
@@ -78,6 +81,8 @@ std::string PhaseLine(const UpdateSnapshot& s) {
          std::to_string(s.inPhase.count());
 }
 
+std::string ImageLine(const std::string& sha256) { return "image " + OneLine(sha256); }
+
 std::string ErrorLine(const std::string& text) { return "error " + OneLine(text); }
 
 std::string ResultEventLine(int status, const std::string& text) {
@@ -94,6 +99,14 @@ std::optional<ProgressEvent> ParseProgressLine(const std::string& line) {
     if (!version) return std::nullopt;
     event.kind = ProgressEvent::Kind::kHello;
     event.version = static_cast<int>(*version);
+    return event;
+  }
+  if (word == "image") {
+    if (rest.size() != 64 || rest.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      return std::nullopt;
+    }
+    event.kind = ProgressEvent::Kind::kImage;
+    event.text = rest;
     return event;
   }
   if (word == "error" || word == "log") {
@@ -156,6 +169,11 @@ void ProgressLineWriter::Progress(const UpdateSnapshot& snapshot) {
   }
   last_ = snapshot;
   Send(PhaseLine(snapshot));
+}
+
+void ProgressLineWriter::Image(const std::string& sha256) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Send(ImageLine(sha256));
 }
 
 void ProgressLineWriter::Error(const std::string& text) {

@@ -14,16 +14,17 @@
 inline constexpr int kProgressLinesVersion = 1;
 
 struct ProgressEvent {
-  enum class Kind { kHello, kPhase, kError, kResult, kLogKept };
+  enum class Kind { kHello, kPhase, kImage, kError, kResult, kLogKept };
   Kind kind = Kind::kHello;
   int version = 0;          // kHello
   UpdateSnapshot snapshot;  // kPhase
   int status = 0;           // kResult: the update's exit status
-  std::string text;         // kError, kResult: the text; kLogKept: the path
+  std::string text;         // kError, kResult: the text; kLogKept: the path; kImage: the digest
 };
 
 std::string HelloLine();
 std::string PhaseLine(const UpdateSnapshot& snapshot);
+std::string ImageLine(const std::string& sha256);
 std::string ErrorLine(const std::string& text);
 std::string ResultEventLine(int status, const std::string& text);
 std::string LogKeptLine(const std::string& path);
@@ -39,6 +40,8 @@ class ProgressLineWriter {
   explicit ProgressLineWriter(std::FILE* pipe);
   // A phase line when anything but the time changed since the last one.
   void Progress(const UpdateSnapshot& snapshot);
+  // The SHA-256 of the image this update checked, and so sends.
+  void Image(const std::string& sha256);
   void Error(const std::string& text);
   void Result(int status, const std::string& text);
   void LogKept(const std::string& path);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -5,6 +7,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "exchange_trace.h"
 #include "exit_codes.h"
 #include "log_trace.h"
 #include "progress_display.h"
@@ -15,6 +18,7 @@
 #include "update_context.h"
 #include "update_report.h"
 #include "update_sequence.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -38,6 +42,24 @@ std::u16string LogPathFor(const std::optional<std::string>& chosen) {
   std::error_code error;
   if (fs::is_directory(given, error)) return Absolute(given / name).u16string();
   return Absolute(given).u16string();
+}
+
+// A phase as -v tells it once: what the update does, without the figures
+// that change while it does it.
+std::string PhaseWords(const UpdateSnapshot& snapshot) {
+  switch (snapshot.phase) {
+    case UpdatePhase::kAttention: return "waiting for the device to answer \"at\"";
+    case UpdatePhase::kDownloadMode:
+      return "putting the device into download mode (\"!!download2cf\")";
+    case UpdatePhase::kErasing: return "the device erases";
+    case UpdatePhase::kSending: return "sending the image";
+    case UpdatePhase::kResending:
+      return "line " + std::to_string(snapshot.line) + ": resend " + std::to_string(snapshot.step) +
+             " of " + std::to_string(kSendsPerLine);
+    case UpdatePhase::kVerdict: return "waiting for the verdict";
+    case UpdatePhase::kResetting: return "resetting the device";
+    default: return {};
+  }
 }
 
 // The trace is shown the log's entries while it lives.
@@ -67,8 +89,18 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
   context.keepLogAfterSuccess = options.keepLog;
   InstallStopHandler(context.cancelRequested, context.logFile);
 
-  LogTrace trace(console);
-  const TapGuard tap(options.verbose ? &trace : nullptr);
+  LogTrace rawTrace(console);
+  ExchangeTrace trace(console, [&context] {
+    const UpdatePhase phase = context.progress.Phase();
+    const bool lines = phase == UpdatePhase::kSending || phase == UpdatePhase::kResending;
+    return lines ? context.linesSent.load(std::memory_order_relaxed) : 0;
+  });
+  LogTap* const taps[] = {nullptr, &trace, &rawTrace};
+  const TapGuard tap(taps[std::min(options.verbose, 2)]);
+  // -v tells every phase and resend as a line of its own, as the plain
+  // display off a terminal does.
+  const bool phaseLines = options.verbose == 1 && (console.StatusInPlace() || options.quiet);
+  std::string phaseShown;
   ProgressDisplay display(console);
   const auto began = std::chrono::steady_clock::now();
   auto snapshot = [&] {
@@ -77,14 +109,23 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
   };
   // The start's handshake runs on this thread and the transfer on the
   // worker: the display ticks on a thread of its own throughout.
+  // The last phase at work, to tell a device that never answered "at"
+  // from one that refused download mode once the start has ended.
+  std::atomic<UpdatePhase> lastPhase{UpdatePhase::kIdle};
   std::optional<ProgressTicker> ticker;
-  if (!options.quiet || lines != nullptr) {
-    ticker.emplace(kTickPeriod, [&] {
-      const UpdateSnapshot now = snapshot();
-      if (lines != nullptr) lines->Progress(now);
-      if (!options.quiet) display.Update(now);
-    });
-  }
+  ticker.emplace(kTickPeriod, [&] {
+    const UpdateSnapshot now = snapshot();
+    if (now.phase != UpdatePhase::kIdle && now.phase != UpdatePhase::kEnded) {
+      lastPhase.store(now.phase);
+    }
+    if (lines != nullptr) lines->Progress(now);
+    if (!options.quiet) display.Update(now);
+    if (phaseLines && now.phase != UpdatePhase::kIdle && now.phase != UpdatePhase::kEnded) {
+      const std::string phase = PhaseWords(now);
+      if (phase != phaseShown) console.Line(console.Err(), phase);
+      phaseShown = phase;
+    }
+  });
   auto stopDisplay = [&] {
     if (!ticker) return;
     ticker.reset();
@@ -95,6 +136,7 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
 
   const StartOutcome start = StartUpdate([&](std::u16string& portName) {
     report.ImageWarnings();
+    if (lines != nullptr) lines->Image(context.imageSha256);
     report.Note(options.image + ": " + std::to_string(context.totalLines.load()) +
                 " lines; opening " + options.port);
     portName = FromUtf8(options.port);
@@ -102,6 +144,9 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
   });
   if (start != StartOutcome::kReady) {
     stopDisplay();
+    if (start == StartOutcome::kCommandRefused && lastPhase.load() == UpdatePhase::kAttention) {
+      report.AttentionUnanswered();
+    }
     return report.StartFailed(start);
   }
 

@@ -52,5 +52,8 @@ class UpdateProcesses {
   virtual std::vector<std::string> DefaultPatterns() const = 0;
   virtual void WatchPorts(const std::vector<std::string>& patterns) = 0;
   virtual std::chrono::milliseconds RescanPeriod() const = 0;
-  virtual std::set<std::string> PortsPresent(const std::vector<std::string>& patterns) = 0;
+  // The ports whose names match; what matches but is no serial line (a
+  // regular file that happens to match) goes to `notPorts` instead.
+  virtual std::set<std::string> PortsPresent(const std::vector<std::string>& patterns,
+                                             std::set<std::string>& notPorts) = 0;
 };

@@ -216,15 +216,19 @@ class PosixUpdateProcesses : public UpdateProcesses {
     return inotify_ >= 0 ? kRescanPeriod : kPollRescanPeriod;
   }
 
-  std::set<std::string> PortsPresent(const std::vector<std::string>& patterns) override {
+  std::set<std::string> PortsPresent(const std::vector<std::string>& patterns,
+                                     std::set<std::string>& notPorts) override {
     std::set<std::string> present;
     for (const std::string& pattern : patterns) {
       glob_t found{};
       if (glob(pattern.c_str(), 0, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
           struct stat info {};
-          // A link left pointing at nothing is no port.
-          if (stat(found.gl_pathv[i], &info) == 0) present.insert(found.gl_pathv[i]);
+          // A link left pointing at nothing is no port; a serial line is a
+          // character device, and anything else that matches (a log file
+          // beside the devices) is not one.
+          if (stat(found.gl_pathv[i], &info) != 0) continue;
+          (S_ISCHR(info.st_mode) ? present : notPorts).insert(found.gl_pathv[i]);
         }
       }
       globfree(&found);

@@ -228,7 +228,9 @@ class Win32UpdateProcesses : public UpdateProcesses {
 
   // The names in the system's list alone: opening a port to learn more would
   // disturb a device being updated on it.
-  std::set<std::string> PortsPresent(const std::vector<std::string>& patterns) override {
+  // Only ports are in the list: nothing is set aside in `notPorts`.
+  std::set<std::string> PortsPresent(const std::vector<std::string>& patterns,
+                                     std::set<std::string>& /*notPorts*/) override {
     std::set<std::string> present;
     for (const auto& [name, deviceName] : SystemSerialPortNames()) {
       for (const std::string& pattern : patterns) {

@@ -1,8 +1,9 @@
 #include "update_report.h"
 
-#include "commands.h"
 #include "exit_codes.h"
+#include "failure_place.h"
 #include "failure_reasons.h"
+#include "image_problem_line.h"
 #include "serial_ports.h"
 #include "text.h"
 #include "update_context.h"
@@ -13,17 +14,17 @@ void UpdateReport::Error(const std::string& text) {
 }
 
 void UpdateReport::Note(const std::string& text) {
-  if (!options_.quiet) console_.Line(console_.Out(), text);
+  if (!options_.quiet) console_.Line(console_.Err(), text);
 }
 
-void UpdateReport::ResultLine(Outcome outcome, long number) {
-  englishResult_ = EnglishResult(outcome, number);
-  console_.Line(console_.Out(), ::ResultLine(outcome, number, japaneseFirst_));
+void UpdateReport::ResultLine(Outcome outcome, long number, const std::string& place) {
+  englishResult_ = EnglishResult(outcome, number, place);
+  console_.Line(console_.Out(), ::ResultLine(outcome, number, japaneseFirst_, place));
 }
 
 void UpdateReport::LogKept() {
   if (lines_ != nullptr) lines_->LogKept(ToUtf8(updateContext.logPath));
-  console_.Line(console_.Out(), "log kept: " + ToUtf8(updateContext.logPath));
+  console_.Line(console_.Err(), "log kept: " + ToUtf8(updateContext.logPath));
 }
 
 void UpdateReport::ImageProblems(bool refusals) {
@@ -34,6 +35,17 @@ void UpdateReport::ImageProblems(bool refusals) {
 }
 
 void UpdateReport::ImageWarnings() { ImageProblems(false); }
+
+void UpdateReport::AttentionUnanswered() {
+  Error("the device never answered \"at\"; check that:");
+  for (const char* cause : {"  - the device is powered and its loader is running (reset it into "
+                            "the loader)",
+                            "  - PORT is the device's port (lintor-cli ports lists them)",
+                            "  - the loader talks at 115200 baud, 8 data bits, no parity, 1 stop "
+                            "bit"}) {
+    console_.Line(console_.Err(), cause);
+  }
+}
 
 int UpdateReport::StartFailed(StartOutcome outcome) {
   const UpdateContext& context = updateContext;
@@ -63,6 +75,8 @@ int UpdateReport::StartFailed(StartOutcome outcome) {
       // The list's entries are indented under its heading, without the name.
       for (const std::string& line : ExistingPortsText(ListSerialPorts(roots))) {
         if (line.rfind("  ", 0) == 0) {
+          // A batch's supervisor shows the entries under the heading too.
+          if (lines_ != nullptr) lines_->Error(line);
           console_.Line(console_.Err(), line);
         } else {
           Error(line);
@@ -88,7 +102,11 @@ void UpdateReport::TransferNotStarted() {
   LogKept();
 }
 
-void UpdateReport::Result(TransferResult result) { ResultLine(OutcomeOfResult(result), result); }
+void UpdateReport::Result(TransferResult result) {
+  const UpdateContext& context = updateContext;
+  const auto place = PlaceOfFailure(result, context.linesSent.load(), context.currentLine);
+  ResultLine(OutcomeOfResult(result), result, place ? PlaceText(*place) : std::string());
+}
 
 void UpdateReport::LogFate(const TransferEnd& end) {
   if (end.logDeletionFailed) {

@@ -21,6 +21,8 @@ class UpdateReport {
   void ImageWarnings();
   // A note that is not needed to judge the outcome; -q leaves it out.
   void Note(const std::string& text);
+  // The device never answered "at": what to look at, on standard error.
+  void AttentionUnanswered();
   // A start that did not get ready: why, then the result; the exit status.
   int StartFailed(StartOutcome outcome);
   // The worker could not be started.
@@ -38,7 +40,7 @@ class UpdateReport {
 
  private:
   void Error(const std::string& text);
-  void ResultLine(Outcome outcome, long number);
+  void ResultLine(Outcome outcome, long number, const std::string& place = {});
   void LogKept();
   void ImageProblems(bool refusals);
 

@@ -17,6 +17,7 @@ else()
   install(PROGRAMS $<TARGET_FILE:devsim> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lintor-devsim)
   if(NOT CMAKE_CROSSCOMPILING)
     install(FILES ${CMAKE_BINARY_DIR}/cli/lintor-cli.1.gz
+                  ${CMAKE_BINARY_DIR}/tools/devsim/lintor-devsim.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/cli/lintor-cli.bash

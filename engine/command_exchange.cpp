@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "protocol.h"
 #include "reply_store.h"
@@ -48,7 +49,8 @@ TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* pa
 // empty poll waits on the port for bytes rather than spinning.
 class ReplyScan {
  public:
-  explicit ReplyScan(UpdateContext& context) : context_(context) {}
+  ReplyScan(UpdateContext& context, AfterAcknowledgement* afterAck)
+      : context_(context), afterAck_(afterAck) {}
 
   TransferResult Run(const std::uint8_t* payload, std::uint32_t count, bool written) {
     if (count >= kShortPayloadMin && count <= kShortPayloadMax &&
@@ -112,10 +114,12 @@ class ReplyScan {
 
   // The reply rules for one received byte; false once the call has a result.
   bool Take(std::uint8_t byte) {
+    if (handingOver_) return afterAck_->Take(byte);
     if (byte == kAckByte) {
       chkbuf_.Append(byte);
       ++context_.linesAcked;
       state_ = RS_DONE;
+      handingOver_ = afterAck_ != nullptr;
     } else if (byte == kLineEndByte) {
       return LineEnd();
     } else {
@@ -125,6 +129,21 @@ class ReplyScan {
   }
 
   bool LineEnd() {
+    // The line end that "Sect Write" ends the erase with is not kept, which
+    // hides the lines behind it from the tokens; a loader that fails right
+    // after its erase is still heard, when it says so, not after the
+    // erase's limit.
+    if (eraseEnded_) {
+      std::string line = chkbuf_.CurrentLine();
+      const bool sumError = line.find(kSumErrorToken) != std::string::npos;
+      if (sumError || line.find(kErrorToken) != std::string::npos) {
+        line += static_cast<char>(kLineEndByte);
+        context_.Log(kChkbufEntry);
+        context_.LogBytes(reinterpret_cast<const std::uint8_t*>(line.c_str()), line.size());
+        result_ = sumError ? TR_SUM_ERROR : TR_ERROR;
+        return false;
+      }
+    }
     if (chkbuf_.Holds(kOkToken)) {
       chkbuf_.SkipLineEnd();
       state_ = RS_DONE;
@@ -150,6 +169,7 @@ class ReplyScan {
       chkbuf_.Log(context_, kChkbufEntry);
       context_.Log(kSectWriteWaitEntry);
       state_ = RS_DONE;
+      eraseEnded_ = true;
     } else {
       chkbuf_.Append(kLineEndByte);
     }
@@ -170,7 +190,10 @@ class ReplyScan {
   UpdateContext& context_;
   ReadBuffer rcvbuf_ = {};
   ReplyStore chkbuf_;
+  AfterAcknowledgement* afterAck_;
+  bool handingOver_ = false;
   ReplyState state_ = RS_WAITING;
+  bool eraseEnded_ = false;  // "Sect Write" ended an erase in this call
   UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
   TransferResult result_ = TR_SUCCESS;
 };
@@ -187,12 +210,14 @@ TransferResult Cancelled(UpdateContext& context) {
   return TR_CANCELLED;
 }
 
-ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count) {
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count,
+                         AfterAcknowledgement* afterAck) {
   context.Log(kSendDataEntry);
   const bool written = context.WritePort(payload, count);
   const bool attention = std::strcmp(reinterpret_cast<const char*>(payload), kAttentionText) == 0;
-  const TransferResult result = attention ? AttentionHandshake(context, payload)
-                                          : ReplyScan(context).Run(payload, count, written);
+  const TransferResult result = attention
+                                    ? AttentionHandshake(context, payload)
+                                    : ReplyScan(context, afterAck).Run(payload, count, written);
   // The log is a journal: a program that dies later still leaves every
   // finished exchange on disk.
   context.FlushLog();

@@ -22,7 +22,22 @@ struct ExchangeOutcome {
   TransferResult result;
   bool written;
 };
-ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count);
+// Takes the bytes a reply scan reads after an acknowledgement; false once
+// it has what it waited for, which ends the scan with the line taken.
+class AfterAcknowledgement {
+ public:
+  virtual bool Take(std::uint8_t byte) = 0;
+
+ protected:
+  ~AfterAcknowledgement() = default;
+};
+
+// `afterAck`, when given, takes every byte read after the payload's
+// acknowledgement instead of the reply rules: the image's last line hands
+// what follows its "." to the verdict wait, which would otherwise never see
+// it.
+ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count,
+                         AfterAcknowledgement* afterAck = nullptr);
 
 enum class ReadOutcome { kAllTaken, kStopped, kPortFailed };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "srecord.h"
+#include "stdio_file.h"
 
 namespace {
 
@@ -57,7 +58,15 @@ const ImageProblem* ImageCheck::Refusal() const {
   return firstRefusal_ ? &*firstRefusal_ : nullptr;
 }
 
-void ImageCheck::AddLine(const std::u16string& line) {
+void ImageCheck::AddLine(const std::u16string& line, bool cut) {
+  if (cut) {
+    ++lines_;
+    Report(lines_,
+           "a line longer than " + std::to_string(CStdioFile::kLineMax) +
+               " bytes: no loader takes it, and only its start would be sent",
+           true);
+    return;
+  }
   bytes_.resize(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) bytes_[i] = static_cast<char>(line[i]);
   AddLine(std::string_view(bytes_));

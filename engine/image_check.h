@@ -23,8 +23,9 @@ class ImageCheck {
  public:
   // The next line of the image, its bytes as read, without the line end.
   void AddLine(std::string_view line);
-  // The same, as the update's reader gives it: each character one byte.
-  void AddLine(const std::u16string& line);
+  // The same, as the update's reader gives it: each character one byte;
+  // `cut` when the reader kept only the start of a longer line.
+  void AddLine(const std::u16string& line, bool cut = false);
   // The image has ended; `readFailed` when it ended on a read error.
   void Finish(bool readFailed);
   // Forgets every line, for the next image.

@@ -1,6 +1,8 @@
 #include "image_transfer.h"
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "command_exchange.h"
@@ -57,7 +59,7 @@ class SilentSends {
 // Sends one line until the device has acknowledged it, at most ten times.
 // Returns the result that ends the transfer, or TR_SUCCESS to go on.
 TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>& buffer,
-                        std::int32_t sent, SilentSends& silent) {
+                        std::int32_t sent, SilentSends& silent, AfterAcknowledgement* afterAck) {
   const auto count = static_cast<std::uint32_t>(buffer.size() - 2);
   for (std::int32_t sends = kSendsPerLine; sends > 0;) {
     if (sends < kSendsPerLine) {
@@ -68,7 +70,7 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
         context.progress.SetStep(send);
       }
     }
-    const ExchangeOutcome outcome = Exchange(context, buffer.data(), count);
+    const ExchangeOutcome outcome = Exchange(context, buffer.data(), count, afterAck);
     if (EndsStreaming(outcome.result)) return outcome.result;
     if (!silent.Count(context, outcome)) return TR_TIMEOUT;
     // Extra "." bytes do not count towards later lines.
@@ -82,20 +84,114 @@ TransferResult SendLine(UpdateContext& context, const std::vector<std::uint8_t>&
   return TR_SUCCESS;
 }
 
-TransferResult StreamImage(UpdateContext& context) {
+// The device's verdict on the whole image, from the bytes that follow the
+// last line's acknowledgement on: "DOWNLOAD SUCCESS" or "DOWNLOAD ERROR" on
+// a line, searched in all the text since the last line was acknowledged.
+class VerdictScan final : public AfterAcknowledgement {
+ public:
+  explicit VerdictScan(UpdateContext& context) : context_(context) {}
+
+  // False once "DOWNLOAD ERROR" has ended the wait.
+  bool Take(std::uint8_t byte) override {
+    if (byte != kLineEndByte) {
+      chkbuf2_.Append(byte);
+    } else if (chkbuf2_.Holds(kDownloadSuccessToken)) {
+      chkbuf2_.SkipLineEnd();
+      success_ = true;
+      LogVerdict();
+    } else if (chkbuf2_.Holds(kDownloadErrorToken)) {
+      failed_ = true;
+      LogVerdict();
+      return false;
+    } else {
+      chkbuf2_.Append(byte);
+      lineWithoutVerdict_ = true;
+    }
+    return true;
+  }
+
+  // The wait has begun: a verdict that came before it, with the last
+  // line's answer, is logged now, after the end of the stream.
+  void BeginWait() {
+    waiting_ = true;
+    if (success_ || failed_) chkbuf2_.Log(context_, kChkbuf2Entry);
+  }
+  bool Succeeded() const { return success_; }
+  bool Failed() const { return failed_; }
+  // True once after each reply line that carried no verdict.
+  bool TakeLineWithoutVerdict() {
+    const bool seen = lineWithoutVerdict_;
+    lineWithoutVerdict_ = false;
+    return seen;
+  }
+
+ private:
+  UpdateContext& context_;
+  ReplyStore chkbuf2_;
+  bool success_ = false;
+  bool failed_ = false;
+  bool lineWithoutVerdict_ = false;
+  bool waiting_ = false;
+
+  void LogVerdict() {
+    if (waiting_) chkbuf2_.Log(context_, kChkbuf2Entry);
+  }
+};
+
+// A record that ends an image: S7, S8 or S9 at the start of the line or
+// after a CR inside it, where a loader starts a record too.
+bool HoldsTermination(const std::u16string& line) {
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    if ((at == 0 || line[at - 1] == u'\r') && line[at] == u'S' && line[at + 1] >= u'7' &&
+        line[at + 1] <= u'9') {
+      return true;
+    }
+  }
+  return false;
+}
+
+TransferResult ImageChanged(UpdateContext& context) {
+  context.Log(kImageChangedEntry);
+  context.FlushLog();
+  return TR_IMAGE_CHANGED;
+}
+
+// The image's file may be written while it is sent. Before a line that
+// could end the image reaches the device, the whole file must still be the
+// one the start checked: then every line sent so far was its line too.
+TransferResult CheckImageUnchanged(UpdateContext& context) {
+  const std::optional<std::string> whole = context.imageFile.WholeSha256();
+  if (!whole) {
+    context.Log(kImageReadErrorEntry);
+    context.FlushLog();
+    return TR_IMAGE_UNREADABLE;
+  }
+  return *whole == context.imageSha256 ? TR_SUCCESS : ImageChanged(context);
+}
+
+TransferResult StreamImage(UpdateContext& context, VerdictScan& verdict) {
   context.EnterPhase(UpdatePhase::kSending);
   context.Log(kImageSendEntry);
   context.linesSent.store(0, std::memory_order_relaxed);
+  const std::int32_t total = context.totalLines.load(std::memory_order_relaxed);
   std::vector<std::uint8_t> sendBuffer;
   std::int32_t sent = 0;
   SilentSends silent;
   while (context.imageFile.ReadString(context.currentLine)) {
+    const bool last = sent + 1 >= total;
+    if (last || HoldsTermination(context.currentLine)) {
+      const TransferResult unchanged = CheckImageUnchanged(context);
+      if (unchanged != TR_SUCCESS) return unchanged;
+    }
     FillSendBuffer(context.currentLine, sendBuffer);
     context.linesSent.store(++sent, std::memory_order_relaxed);
     // Acknowledgements that ran ahead (a device that answered a line twice)
     // let this line pass unsent.
     if (context.linesAcked == sent) continue;
-    const TransferResult result = SendLine(context, sendBuffer, sent, silent);
+    // The device may give its verdict on the image in the same read as the
+    // last line's ".": what follows the "." is the verdict wait's.
+    const TransferResult result =
+        SendLine(context, sendBuffer, sent, silent, last ? &verdict : nullptr);
     if (result != TR_SUCCESS) return result;
   }
   if (context.imageFile.ReadFailed()) {
@@ -105,59 +201,47 @@ TransferResult StreamImage(UpdateContext& context) {
     context.FlushLog();
     return TR_IMAGE_UNREADABLE;
   }
+  // Fewer lines than were counted: the file was cut short meanwhile.
+  if (sent != total) return ImageChanged(context);
   context.Log(kImageSentEntry);
   return TR_SUCCESS;
 }
 
 // Waits for "DOWNLOAD SUCCESS" or "DOWNLOAD ERROR": ten one-second cycles,
 // counted anew after every reply line that carries neither, up to a bound.
-TransferResult AwaitVerdict(UpdateContext& context) {
+// A verdict that came with the last line's acknowledgement ends it at once.
+TransferResult AwaitVerdict(UpdateContext& context, VerdictScan& verdict) {
   ReadBuffer rcvbuf2 = {};
-  ReplyStore chkbuf2;
-  bool success = false;
   std::int32_t cycles = 0;
   std::int32_t allCycles = 0;
-  TransferResult verdict = TR_SUCCESS;
-
-  auto take = [&](std::uint8_t byte) {
-    if (byte != kLineEndByte) {
-      chkbuf2.Append(byte);
-    } else if (chkbuf2.Holds(kDownloadSuccessToken)) {
-      chkbuf2.SkipLineEnd();
-      success = true;
-      chkbuf2.Log(context, kChkbuf2Entry);
-    } else if (chkbuf2.Holds(kDownloadErrorToken)) {
-      chkbuf2.Log(context, kChkbuf2Entry);
-      verdict = TR_DOWNLOAD_ERROR;
-      return false;
-    } else {
-      chkbuf2.Append(byte);
-      cycles = 0;
-    }
-    return true;
-  };
+  verdict.BeginWait();
+  if (verdict.Failed()) return TR_DOWNLOAD_ERROR;
+  verdict.TakeLineWithoutVerdict();
 
   context.EnterPhase(UpdatePhase::kVerdict, 1);
   for (;;) {
     ++cycles;
     ++allCycles;
-    if (success) return TR_SUCCESS;
+    if (verdict.Succeeded()) return TR_SUCCESS;
     context.progress.SetStep(cycles);
     context.Log(kVerdictCycleEntry);
     if (!context.Pause(kVerdictCyclePauseMs)) return Cancelled(context);
     const auto waiting = context.CountWaiting();
     if (!waiting) return PortLost(context);
     if (*waiting > 0) {
-      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbuf2Entry, rcvbuf2, take);
+      const ReadOutcome read = ReadInPieces(context, *waiting, kRcvbuf2Entry, rcvbuf2,
+                                            [&](std::uint8_t byte) { return verdict.Take(byte); });
       context.FlushLog();
       switch (read) {
         case ReadOutcome::kPortFailed: return PortLost(context);
-        case ReadOutcome::kStopped: return verdict;
+        case ReadOutcome::kStopped: return TR_DOWNLOAD_ERROR;
         case ReadOutcome::kAllTaken: break;
       }
+      // Every reply line without a verdict starts the count of ten anew.
+      if (verdict.TakeLineWithoutVerdict()) cycles = 0;
     }
-    if (cycles >= kVerdictCycles) return success ? TR_SUCCESS : TR_NO_SUCCESS_REPLY;
-    if (allCycles >= kVerdictCyclesMax && !success) {
+    if (cycles >= kVerdictCycles) return verdict.Succeeded() ? TR_SUCCESS : TR_NO_SUCCESS_REPLY;
+    if (allCycles >= kVerdictCyclesMax && !verdict.Succeeded()) {
       context.Log(kVerdictWaitLimitEntry);
       return TR_NO_SUCCESS_REPLY;
     }
@@ -184,9 +268,10 @@ TransferResult ResetDevice(UpdateContext& context) {
 
 TransferResult SendImage() {
   UpdateContext& context = updateContext;
-  TransferResult result = StreamImage(context);
+  VerdictScan verdict(context);
+  TransferResult result = StreamImage(context, verdict);
   if (result != TR_SUCCESS) return result;
-  result = AwaitVerdict(context);
+  result = AwaitVerdict(context, verdict);
   if (result != TR_SUCCESS) return result;
   return ResetDevice(context);
 }

@@ -21,6 +21,7 @@ const char16_t* ResultMessage(TransferResult result) {
     case TR_PORT_LOST: return u"MOTデータ送信エラー COMポート切断";
     case TR_CANCELLED: return u"MOTデータ送信エラー 中断されました";
     case TR_IMAGE_UNREADABLE: return u"MOTデータ送信エラー MOTファイル読込エラー";
+    case TR_IMAGE_CHANGED: return u"MOTデータ送信エラー 送信中にMOTファイルが変更されました";
     default: return nullptr;
   }
 }

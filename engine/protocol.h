@@ -90,6 +90,9 @@ inline constexpr char16_t kEraseLimitEntry[] = u"[ERASE LIMIT]\n";
 inline constexpr char16_t kVerdictWaitLimitEntry[] = u"[VERDICT WAIT LIMIT]\n";
 // The image could not be read to its end while it was being sent.
 inline constexpr char16_t kImageReadErrorEntry[] = u"[IMAGE READ ERROR]\n";
+// The image's file changed after the start checked it; the device was not
+// sent its end.
+inline constexpr char16_t kImageChangedEntry[] = u"[IMAGE CHANGED]\n";
 // The start refused the image before any byte went to the device; the
 // line and the reason follow.
 inline constexpr char16_t kImageRefusedEntry[] = u"[IMAGE REFUSED]\n";

@@ -1,6 +1,7 @@
 // A platform byte file with the two sharing rules the update needs: the image
-// is read while other programs may read and write it, and the log is written
-// while no other program may open it.
+// is read while other programs may read it (on Windows no other program may
+// write it meanwhile), and the log is written while no other program may
+// open it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ enum class FileError {
 class RawFile {
  public:
   enum class Mode {
-    kReadShared,       // existing file, read only, others may read and write
+    kReadShared,       // existing file, read only, others may read (and elsewhere write)
     kCreateExclusive,  // created or truncated, write only, nobody else may open it
   };
 
@@ -36,7 +37,8 @@ class RawFile {
   // Bytes read into `buffer`: 0 at the end of the file, -1 on a read error.
   std::ptrdiff_t Read(std::uint8_t* buffer, std::size_t size);
   bool Write(const std::uint8_t* data, std::size_t size);
-  bool SeekToBegin();
+  // Moves to `offset` bytes from the start.
+  bool Seek(std::uint64_t offset);
   void Close();
 
   static bool Remove(const std::u16string& path);

@@ -78,7 +78,10 @@ bool RawFile::Write(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool RawFile::SeekToBegin() { return lseek(AsDescriptor(handle_), 0, SEEK_SET) == 0; }
+bool RawFile::Seek(std::uint64_t offset) {
+  const auto target = static_cast<off_t>(offset);
+  return lseek(AsDescriptor(handle_), target, SEEK_SET) == target;
+}
 
 void RawFile::Close() {
   if (!IsOpen()) return;

@@ -35,7 +35,9 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
   Close();
   HANDLE handle;
   if (mode == Mode::kReadShared) {
-    handle = CreateFileW(AsWide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    // Writers are kept out while the image is open: what is sent is what
+    // the start counted and checked. Moving the file aside stays possible.
+    handle = CreateFileW(AsWide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   } else {
     handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -74,8 +76,10 @@ bool RawFile::Write(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool RawFile::SeekToBegin() {
-  return SetFilePointer(AsHandle(handle_), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+bool RawFile::Seek(std::uint64_t offset) {
+  LARGE_INTEGER target;
+  target.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(AsHandle(handle_), target, nullptr, FILE_BEGIN) != 0;
 }
 
 void RawFile::Close() {

@@ -39,6 +39,12 @@ bool ReplyStore::Holds(const char* token) const {
   return std::strstr(reinterpret_cast<const char*>(bytes_), token) != nullptr;
 }
 
+std::string ReplyStore::CurrentLine() const {
+  std::size_t start = used_;
+  while (start > 0 && !lineEnds_[start - 1]) --start;
+  return std::string(reinterpret_cast<const char*>(bytes_) + start, used_ - start);
+}
+
 void ReplyStore::Log(UpdateContext& context, const char16_t* header) const {
   context.Log(header);
   context.LogBytes(bytes_, kCapacity);

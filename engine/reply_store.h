@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class UpdateContext;
 
@@ -26,6 +27,9 @@ class ReplyStore {
   // Writes `header`, then the text up to its first zero byte.
   void Log(UpdateContext& context, const char16_t* header) const;
   const std::uint8_t* Text() const { return bytes_; }
+  // The line being received: the bytes since the last line end, kept or
+  // skipped, also where a skipped line end hides them from Holds.
+  std::string CurrentLine() const;
 
  private:
   // Frees one position: drops the oldest line, or the oldest byte when the

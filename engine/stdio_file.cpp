@@ -16,6 +16,9 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
   Close();
   buffer_.clear();
   position_ = 0;
+  readHash_ = Sha256();
+  fileOffset_ = 0;
+  lineCut_ = false;
   atEnd_ = false;
   readFailed_ = false;
   writeFailed_ = false;
@@ -36,6 +39,10 @@ bool CStdioFile::Refill() {
   buffer_.resize(kept + kReadChunk);
   const std::ptrdiff_t got = file_.Read(buffer_.data() + kept, kReadChunk);
   buffer_.resize(kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+  if (got > 0) {
+    readHash_.Add(buffer_.data() + kept, static_cast<std::size_t>(got));
+    fileOffset_ += static_cast<std::uint64_t>(got);
+  }
   if (got <= 0) {
     readFailed_ = readFailed_ || got < 0;
     atEnd_ = true;
@@ -46,6 +53,7 @@ bool CStdioFile::Refill() {
 
 bool CStdioFile::ReadString(std::u16string& line) {
   line.clear();
+  lineCut_ = false;
   for (;;) {
     if (position_ == buffer_.size() && !Refill()) {
       // A line cut short by a read error is no line: it must never be sent
@@ -53,11 +61,31 @@ bool CStdioFile::ReadString(std::u16string& line) {
       if (readFailed_) line.clear();
       return !line.empty();
     }
-    // Take the plain bytes of the line in one go.
     const std::uint8_t* const begin = buffer_.data() + position_;
     const std::uint8_t* const end = buffer_.data() + buffer_.size();
     const std::uint8_t* stop = begin;
+    if (lineCut_) {
+      // The rest of an overlong line is passed over up to its end.
+      while (stop != end && *stop != kLF && *stop != kCtrlZ) ++stop;
+      position_ += static_cast<std::size_t>(stop - begin);
+      if (stop == end) continue;
+      if (*stop == kLF) {
+        ++position_;
+      } else {
+        atEnd_ = true;
+        buffer_.resize(position_);
+      }
+      return true;
+    }
+    // Take the plain bytes of the line in one go, as many as it may hold.
     while (stop != end && *stop != kLF && *stop != kCR && *stop != kCtrlZ) ++stop;
+    const std::size_t room = kLineMax - line.size();
+    if (static_cast<std::size_t>(stop - begin) > room) {
+      line.append(begin, begin + room);
+      position_ += room;
+      lineCut_ = true;
+      continue;
+    }
     line.append(begin, stop);
     position_ += static_cast<std::size_t>(stop - begin);
     if (stop == end) continue;
@@ -75,6 +103,10 @@ bool CStdioFile::ReadString(std::u16string& line) {
           position_ += 2;
           return true;
         }
+        if (line.size() == kLineMax) {
+          lineCut_ = true;
+          continue;
+        }
         line += static_cast<char16_t>(kCR);
         ++position_;
     }
@@ -84,8 +116,26 @@ bool CStdioFile::ReadString(std::u16string& line) {
 bool CStdioFile::SeekToBegin() {
   buffer_.clear();
   position_ = 0;
+  readHash_ = Sha256();
+  fileOffset_ = 0;
   atEnd_ = false;
-  return file_.SeekToBegin();
+  return file_.Seek(0);
+}
+
+std::optional<std::string> CStdioFile::WholeSha256() {
+  if (!file_.IsOpen()) return std::nullopt;
+  Sha256 whole = readHash_;
+  // The rest is usually short or nothing: a small buffer of its own, not
+  // another read-ahead's worth.
+  std::array<std::uint8_t, 16 * 1024> chunk;
+  for (;;) {
+    const std::ptrdiff_t got = file_.Read(chunk.data(), chunk.size());
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    whole.Add(chunk.data(), static_cast<std::size_t>(got));
+  }
+  if (!file_.Seek(fileOffset_)) return std::nullopt;
+  return whole.HexDigest();
 }
 
 void CStdioFile::WriteString(const std::u16string& text) {

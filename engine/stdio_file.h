@@ -6,10 +6,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "raw_file.h"
+#include "sha256.h"
 
 class CStdioFile {
  public:
@@ -20,7 +22,12 @@ class CStdioFile {
   CStdioFile(const CStdioFile&) = delete;
   CStdioFile& operator=(const CStdioFile&) = delete;
 
-  // kRead: an existing file that others may go on reading and writing.
+  // The most of one line that is read; the rest of a longer line is
+  // skipped. No loader takes a line anywhere near this long.
+  static constexpr std::size_t kLineMax = 4096;  // bytes
+
+  // kRead: an existing file that others may go on reading (and, but on
+  // Windows, writing).
   // kCreateWrite: created or emptied, and held exclusively while open.
   bool Open(const std::u16string& path, OpenMode mode);
   bool IsOpen() const { return file_.IsOpen(); }
@@ -31,9 +38,15 @@ class CStdioFile {
   // The next line without its LF, each byte as the character of the same code.
   // CR LF reads as LF, a lone CR stays, and Ctrl-Z ends the file. False when
   // not a single character was left, or when a read error cut the line
-  // short (ReadFailed tells which); `line` is then empty.
+  // short (ReadFailed tells which); `line` is then empty. A line longer than
+  // kLineMax gives its first kLineMax bytes, and LineCut tells so.
   bool ReadString(std::u16string& line);
+  bool LineCut() const { return lineCut_; }
   bool SeekToBegin();
+  // The SHA-256 of the whole file as it is now: the bytes read so far, as
+  // they were read, then the rest read on to the end. Reading goes on where
+  // it was. Nothing when the rest cannot be read.
+  std::optional<std::string> WholeSha256();
   // True once a read failed for another reason than the end of the file.
   bool ReadFailed() const { return readFailed_; }
 
@@ -65,6 +78,9 @@ class CStdioFile {
   std::atomic<bool> flushing_{false};  // a write of pending_ is under way
   std::atomic<bool> writable_{false};
   std::size_t position_ = 0;  // next unread byte of buffer_
+  Sha256 readHash_;           // of every byte read from the file so far
+  std::uint64_t fileOffset_ = 0;
+  bool lineCut_ = false;
   bool writing_ = false;
   bool atEnd_ = false;  // end of the file or a Ctrl-Z was met
   bool readFailed_ = false;

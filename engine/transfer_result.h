@@ -24,6 +24,9 @@ constexpr TransferResult TR_CANCELLED = 10;
 // The image could not be read to its end while it was being sent; no line
 // was sent cut short.
 constexpr TransferResult TR_IMAGE_UNREADABLE = 11;
+// The image's file no longer held the bytes the start counted and checked:
+// the transfer stopped before the image's end reached the device.
+constexpr TransferResult TR_IMAGE_CHANGED = 12;
 
 // A download-mode or reset command counts as refused only on these; every
 // answer the device gave, even an error line, counts as accepted.

@@ -14,6 +14,7 @@ PrepareResult UpdateContext::Prepare(std::u16string path, std::uint8_t chosen) {
   totalLines.store(0, std::memory_order_relaxed);
   linesAcked = 0;
   imageCheck.Reset();
+  imageSha256.clear();
   if (chosen == 0) return PrepareResult::kNoImageChosen;
   if (!imageFile.Open(path, CStdioFile::OpenMode::kRead)) return PrepareResult::kImageUnreadable;
 
@@ -22,14 +23,18 @@ PrepareResult UpdateContext::Prepare(std::u16string path, std::uint8_t chosen) {
   std::int32_t lines = 0;
   while (imageFile.ReadString(currentLine)) {
     ++lines;
-    imageCheck.AddLine(currentLine);
+    imageCheck.AddLine(currentLine, imageFile.LineCut());
   }
   imageCheck.Finish(imageFile.ReadFailed());
   totalLines.store(lines, std::memory_order_relaxed);
-  if (imageFile.ReadFailed() || !imageFile.SeekToBegin()) {
+  // Of every byte, also those after a Ctrl-Z: the digest names the file.
+  std::optional<std::string> digest;
+  if (!imageFile.ReadFailed()) digest = imageFile.WholeSha256();
+  if (!digest || !imageFile.SeekToBegin()) {
     imageFile.Close();
     return PrepareResult::kImageUnreadable;
   }
+  imageSha256 = *digest;
 
   if (!logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
     imageFile.Close();

@@ -38,9 +38,9 @@ class UpdateContext {
   UpdateContext& operator=(const UpdateContext&) = delete;
 
   // Opens the image at its first byte, counts its lines into totalLines,
-  // checks them into imageCheck, and creates a fresh log at logPath with its
-  // first entry. False (nothing left open) when no image was chosen, it cannot be
-  // read, the device could not take it, or the log cannot be created.
+  // checks them into imageCheck, hashes it into imageSha256, and creates a fresh log at logPath
+  // with its first entry. False (nothing left open) when no image was chosen, it cannot be read,
+  // the device could not take it, or the log cannot be created.
   bool PrepareFiles(std::u16string path, std::uint8_t chosen) {
     return Prepare(std::move(path), chosen) == PrepareResult::kPrepared;
   }
@@ -104,6 +104,9 @@ class UpdateContext {
   CommStatus commStatus;
   std::uint32_t commErrors = 0;
 
+  // The SHA-256 of the image as the start counted and checked it. The
+  // transfer sends those bytes or stops before the image's end.
+  std::string imageSha256;
   // What the start's check found in the image; and whether an image that no
   // loader takes is refused (a loader that takes more than S-records may be
   // sent any image as it is).

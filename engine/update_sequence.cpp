@@ -79,8 +79,12 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
 }
 
 bool BeginTransfer() {
+  return BeginTransferWith([](WorkerThread& thread) { return thread.Start(); });
+}
+
+bool BeginTransferWith(bool (*startThread)(WorkerThread& thread)) {
   transferResult.store(TR_TIMEOUT, std::memory_order_relaxed);
-  if (workerThread.Start()) return true;
+  if (startThread(workerThread)) return true;
   updateContext.Log(kThreadNotStartedEntry);
   return false;
 }

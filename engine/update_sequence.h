@@ -35,6 +35,10 @@ StartOutcome StartUpdate(const std::function<bool(std::u16string& portName)>& ch
 // Starts the worker on a prepared update. False when no thread could be
 // made: the caller then ends the update with AbandonTransfer.
 bool BeginTransfer();
+// The same with `startThread` in place of the system's thread start, so a
+// test can have the start fail as a system out of threads does.
+class WorkerThread;
+bool BeginTransferWith(bool (*startThread)(WorkerThread& thread));
 
 // Polls the worker, or waits up to `limit` for it. Once it has ended: releases
 // its handle and closes the port, and returns true; transferResult is then final.

@@ -86,13 +86,22 @@ TEST(ProgressLines, EveryEventReadsBackAsWritten) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, ProgressEvent::Kind::kError);
   EXPECT_EQ(error->text, "cannot open /dev/ttyUSB0: no such port");
+  const std::string digest = "505fc9fbfee3c2b06cf10929cb64c3609dc411c18f3f73eef545c06b649c6602";
+  EXPECT_EQ(ImageLine(digest), "image " + digest);
+  const auto image = ParseProgressLine("image " + digest);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->kind, ProgressEvent::Kind::kImage);
+  EXPECT_EQ(image->text, digest);
 }
 
 TEST(ProgressLines, WhatIsNotALineOfTheFormatIsPassedOver) {
   for (const char* line :
        {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
         "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0", "result", "result x text",
-        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%"}) {
+        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%",
+        // A digest is 64 lower-case hex digits, nothing else.
+        "image", "image abc",
+        "image 505FC9FBFEE3C2B06CF10929CB64C3609DC411C18F3F73EEF545C06B649C6602"}) {
     EXPECT_FALSE(ParseProgressLine(line)) << '"' << line << '"';
   }
 }
@@ -125,12 +134,28 @@ TEST(RowScreen, RewritesOnlyTheRowsThatChanged) {
   EXPECT_EQ(out.Take(), "\r\x1b[2A\n\r/dev/ttyUSB1  [##--] 50%\x1b[K\n");
   screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  [##--] 50%"}, 30);
   EXPECT_EQ(out.Take(), "") << "nothing changed, nothing written";
-  // A row wider than the terminal is cut one short of it, so none wraps;
-  // a new row goes below the others.
+  // A row wider than the terminal is cut one short of it, so none wraps,
+  // and in its middle, so its end stays; a new row goes below the others.
   screen.Show({"/dev/ttyUSB0  starting", "/dev/ttyUSB1  [##--] 50%",
                "/dev/ttyUSB2  waiting for the device to answer"},
               30);
-  EXPECT_EQ(out.Take(), "\r\x1b[2A\n\n\r/dev/ttyUSB2  waiting for the\x1b[K\n");
+  EXPECT_EQ(out.Take(), "\r\x1b[2A\n\n\r/dev/ttyUSB2 ...ice to answer\x1b[K\n");
+}
+
+TEST(RowScreen, ANoteGoesAboveTheRowsWhichComeBackBelowIt) {
+  Captured out;
+  Captured err;
+  RowScreen screen(out.File());
+  const std::vector<std::string> rows = {"/dev/ttyUSB0  starting", "station: 0 done"};
+  screen.Show(rows, 80);
+  out.Take();
+  screen.Above(err.File(), "lintor-cli: /dev/ttyUSB.log is no serial line");
+  EXPECT_EQ(out.Take(), "\r\x1b[2A");  // up to where the first row was
+  EXPECT_EQ(err.Take(), "\rlintor-cli: /dev/ttyUSB.log is no serial line\x1b[K\n");
+  screen.Show(rows, 80);
+  EXPECT_EQ(out.Take(),
+            "\r/dev/ttyUSB0  starting\x1b[K\n"
+            "\rstation: 0 done\x1b[K\n");
 }
 
 TEST(RowScreen, FollowsTheTerminalWhenItIsResized) {
@@ -143,8 +168,8 @@ TEST(RowScreen, FollowsTheTerminalWhenItIsResized) {
   // going back up over them could land anywhere, so they are drawn afresh.
   screen.Show(rows, 20);
   EXPECT_EQ(out.Take(),
-            "\r/dev/ttyUSB0  [####\x1b[K\n"
-            "\r/dev/ttyUSB1  start\x1b[K\n");
+            "\r/dev/tty...---] 50%\x1b[K\n"
+            "\r/dev/tty...starting\x1b[K\n");
   // Wider: back up over the two rows and every row again, in full.
   screen.Show(rows, 60);
   EXPECT_EQ(out.Take(),
@@ -201,13 +226,36 @@ TEST(BatchRuns, SummaryTellsEachResultAndItsLog) {
   const std::vector<std::string> lines =
       SummaryLines({Ended("/dev/ttyUSB0", 0, "Update complete; the device restarts."),
                     Ended("/dev/ttyUSB10", 13, "SUM ERROR", "/logs/ttyUSB10/Lintor_Log.txt")});
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "PORT           RESULT                                 TIME   LOG");
-  EXPECT_EQ(lines[1], "/dev/ttyUSB0   Update complete; the device restarts.  01:04  deleted");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "PORT           TIME   RESULT");
+  EXPECT_EQ(lines[1], "/dev/ttyUSB0   01:04  Update complete; the device restarts.");
+  EXPECT_EQ(lines[2], "/dev/ttyUSB10  01:04  SUM ERROR");
+  EXPECT_EQ(lines[3], "               log kept: /logs/ttyUSB10/Lintor_Log.txt");
+  EXPECT_EQ(lines[4], "1 succeeded, 1 failed, of 2 updates");
+}
+
+TEST(BatchRuns, SummaryRowsFitAHundredColumnsKeepingTheirEnds) {
+  const std::string result =
+      "Update failed: the device reported a checksum error (SUM ERROR) at line 500: "
+      "S32500013E4000...EF23FE1CAF8CFB9";
+  const std::string log =
+      "/srv/factory/line-7/lintor-logs/by-port/serial-by-id/usb-FTDI_FT232R_USB_UART_A50285BI-"
+      "if00-port0/Lintor_Log.txt";
+  const std::vector<std::string> lines = SummaryLines(
+      {Ended("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", 13, result, log),
+       Ended("COM3", 0, "Update complete; the device restarts.")});
+  ASSERT_EQ(lines.size(), 6u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 99u) << line;
+  // The port's end names it, the time stays whole, the result goes on below
+  // at a space, the log's path keeps its file.
+  EXPECT_EQ(lines[1],
+            "/dev/seria...-if00-port0  01:04  Update failed: the device reported a checksum error "
+            "(SUM ERROR) at");
   EXPECT_EQ(lines[2],
-            "/dev/ttyUSB10  SUM ERROR                              01:04  kept: "
-            "/logs/ttyUSB10/Lintor_Log.txt");
-  EXPECT_EQ(lines[3], "1 succeeded, 1 failed, of 2 updates");
+            "                                 line 500: S32500013E4000...EF23FE1CAF8CFB9");
+  EXPECT_EQ(lines[3].substr(0, 46), "                          log kept: /srv/facto") << lines[3];
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 26), "-if00-port0/Lintor_Log.txt") << lines[3];
+  EXPECT_EQ(lines[4], "COM3                      01:04  Update complete; the device restarts.");
 }
 
 TEST(BatchRuns, RowsShowProgressThenTheResult) {
@@ -271,7 +319,8 @@ TEST(BatchReport, OneJsonObjectWithEveryField) {
   run.adapterSerial = "A50285BI";
   run.started = std::chrono::system_clock::time_point(1797416521042ms);
   run.ended = std::chrono::system_clock::time_point(1797416585999ms);
-  EXPECT_EQ(ReportLine(run, "/fw/ファーム.mot", "ab12"),
+  run.imageSha256 = "ab12";
+  EXPECT_EQ(ReportLine(run, "/fw/ファーム.mot"),
             "{\"port\": \"/dev/ttyUSB0\", \"adapter_serial\": \"A50285BI\", "
             "\"image\": \"/fw/ファーム.mot\", \"image_sha256\": \"ab12\", "
             "\"started\": \"2026-12-16T10:22:01.042Z\", \"ended\": \"2026-12-16T10:23:05.999Z\", "
@@ -279,8 +328,10 @@ TEST(BatchReport, OneJsonObjectWithEveryField) {
             "\"log\": \"C:\\\\logs\\\\ttyUSB0\\\\Lintor_Log.txt\"}");
   run.adapterSerial.reset();
   run.keptLog.reset();
-  const std::string line = ReportLine(run, "fw.mot", "ab12");
+  run.imageSha256.reset();
+  const std::string line = ReportLine(run, "fw.mot");
   EXPECT_NE(line.find("\"adapter_serial\": null"), std::string::npos);
+  EXPECT_NE(line.find("\"image_sha256\": null"), std::string::npos);
   EXPECT_NE(line.find("\"log\": null}"), std::string::npos);
   EXPECT_EQ(JsonString(std::string("a\tb\x01") + "\n"), "\"a\\tb\\u0001\\n\"");
 }

@@ -1,6 +1,7 @@
 // The command line as the operator types it: every option in each of its
 // spellings, and what is refused with which complaint.
 #include "command_line.h"
+#include "operand_order.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(CommandLine, AnUpdateWithEveryOption) {
   EXPECT_EQ(line.update.port, "/dev/ttyUSB0");
   EXPECT_EQ(line.update.image, "fw.mot");
   EXPECT_TRUE(line.update.quiet);
-  EXPECT_TRUE(line.update.verbose);
+  EXPECT_EQ(line.update.verbose, 1);
   EXPECT_TRUE(line.update.keepLog);
   EXPECT_TRUE(line.update.sendAsIs);
   EXPECT_EQ(line.update.logPath.value_or(""), "/tmp/a b.log");
@@ -34,16 +35,19 @@ TEST(CommandLine, WithoutOptionsNothingChangesFromBefore) {
 TEST(CommandLine, SpellingsOfTheSameChoice) {
   struct Case {
     Args args;
-    bool quiet, verbose;
+    bool quiet;
+    int verbose;
     std::string log;
   };
   const Case cases[] = {
-      {{"--quiet", "--verbose", "P", "I"}, true, true, ""},
-      {{"-q", "-v", "P", "I"}, true, true, ""},
-      {{"-vq", "P", "I"}, true, true, ""},
-      {{"P", "I", "-q"}, true, false, ""},  // options may follow the operands
-      {{"--log=x.txt", "P", "I"}, false, false, "x.txt"},
-      {{"P", "--log", "-v", "I"}, false, false, "-v"},  // --log takes the next word whole
+      {{"--quiet", "--verbose", "P", "I"}, true, 1, ""},
+      {{"-q", "-v", "P", "I"}, true, 1, ""},
+      {{"-vq", "P", "I"}, true, 1, ""},
+      {{"-vv", "P", "I"}, false, 2, ""},  // the raw log
+      {{"-v", "P", "--verbose", "I"}, false, 2, ""},
+      {{"P", "I", "-q"}, true, 0, ""},  // options may follow the operands
+      {{"--log=x.txt", "P", "I"}, false, 0, "x.txt"},
+      {{"P", "--log", "-v", "I"}, false, 0, "-v"},  // --log takes the next word whole
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
@@ -143,6 +147,30 @@ TEST(CommandLine, EveryOptionTheHelpListsIsTaken) {
       start = comma == std::string::npos ? names.size() : comma + 2;
     }
   }
+}
+
+TEST(OperandOrder, WindowsPortNames) {
+  for (const char* name : {"COM1", "com3", "COM256", "\\\\.\\COM12"}) {
+    EXPECT_TRUE(IsComPortName(name)) << name;
+  }
+  for (const char* name : {"COM", "COM0", "COM257", "COM3x", "COM1234", "ACOM3", "fw.mot", ""}) {
+    EXPECT_FALSE(IsComPortName(name)) << name;
+  }
+}
+
+TEST(OperandOrder, AnImageGivenBeforeItsPortGetsTheRightOrder) {
+  const std::string image = ::testing::TempDir() + "operand_order.mot";
+  std::FILE* file = std::fopen(image.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("S9030000FC\n", file);
+  std::fclose(file);
+  EXPECT_EQ(SwappedOperandsHint(image, "COM3").value_or("none"),
+            "PORT comes before IMAGE: lintor-cli [OPTION]... COM3 " + image);
+  // The right order, two files, a missing image: left to the update to tell.
+  EXPECT_FALSE(SwappedOperandsHint("COM3", image).has_value());
+  EXPECT_FALSE(SwappedOperandsHint(image, image).has_value());
+  EXPECT_FALSE(SwappedOperandsHint(image + ".gone", "COM3").has_value());
+  std::remove(image.c_str());
 }
 
 }  // namespace

@@ -6,60 +6,56 @@
 #include <string>
 
 #include "console_output.h"
+#include "exchange_trace.h"
 #include "log_trace.h"
+#include "read_back.h"
 
 namespace {
-
-std::string Read(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-  return text;
-}
 
 TEST(ConsoleOutput, OtherLinesGoAboveTheStatusLine) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   {
     ConsoleOutput console(out, err, true, [] { return 20; });
-    console.ShowStatus("50% 641/1282 lines  00:20");  // cut to the width, less one column
+    console.ShowStatus("50% 641/1282 lines  00:20");  // its middle cut, to the width less one
     console.ShowStatus("51%");
     console.Line(err, "trace");
     console.EndStatus();
     console.Line(out, "result");
   }
-  EXPECT_EQ(Read(out),
-            "\r50% 641/1282 lines "       // 19 columns
+  // The status line is on standard error; standard output holds the result
+  // alone.
+  EXPECT_EQ(ReadBack(err),
+            "\r50% 641/...s  00:20"       // 19 columns, the end kept
             "\r51%                \r51%"  // the longer line wiped
             "\r   \r"                     // wiped for the trace
-            "\r51%"                       // and back
-            "\n"                          // ended: it stays
-            "result\n");
-  EXPECT_EQ(Read(err), "trace\n");
+            "trace\n"
+            "\r51%"  // and back
+            "\n");   // ended: it stays
+  EXPECT_EQ(ReadBack(out), "result\n");
   std::fclose(out);
   std::fclose(err);
 }
 
 TEST(ConsoleOutput, TheStatusLineFollowsTheTerminalsWidth) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
   int columns = 30;
   {
-    ConsoleOutput console(out, out, true, [&columns] { return columns; });
+    ConsoleOutput console(stdout, err, true, [&columns] { return columns; });
     console.ShowStatus("50% 641/1282 lines  00:20");
     columns = 12;
     console.ShowStatus("51% 654/1282 lines  00:20");
     columns = 40;
     console.ShowStatus("52% 667/1282 lines  00:19");
   }
-  EXPECT_EQ(Read(out),
+  EXPECT_EQ(ReadBack(err),
             "\r50% 641/1282 lines  00:20"
             // Narrower: the line drawn may have wrapped, so the status goes
             // on below it.
-            "\n\r51% 654/128"
+            "\n\r51% ...0:20"
             // Wider: the whole line again, in place.
             "\r52% 667/1282 lines  00:19");
-  std::fclose(out);
+  std::fclose(err);
 }
 
 TEST(ConsoleOutput, OffATerminalThereIsNoStatusLine) {
@@ -68,7 +64,7 @@ TEST(ConsoleOutput, OffATerminalThereIsNoStatusLine) {
   console.ShowStatus("50%");
   console.Line(out, "a line");
   console.EndStatus();
-  EXPECT_EQ(Read(out), "a line\n");
+  EXPECT_EQ(ReadBack(out), "a line\n");
   std::fclose(out);
 }
 
@@ -91,6 +87,37 @@ TEST(LogTrace, EntriesInTheLogsWords) {
       {u"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TraceLines(c.entry), c.lines);
+}
+
+TEST(ExchangeTrace, CommandsRepliesAsWholeLinesAndWaitsInWords) {
+  std::FILE* err = std::tmpfile();
+  std::int32_t line = 0;  // the image line being sent
+  {
+    ConsoleOutput console(stdout, err, false);
+    ExchangeTrace trace(console, [&line] { return line; });
+    for (const char16_t* entry : {u"****[LOG START]****\n", u"****[SEND_DATA]****\n", u"at\r",
+                                  u"****[RECIEVE_DATA rcvbuf]****\n", u"O",  // cut by the read
+                                  u"****[RECIEVE_DATA rcvbuf]****\n", u"K\r\n",
+                                  u"****[RECIEVE_DATA chkbuf]****\n", u"OK\r\n"}) {
+      trace.Entry(entry);
+    }
+    line = 7;
+    for (const char16_t* entry :
+         {u"****[SEND_DATA]****\n", u"S1130000285F245F2212226A000424290008237C2A\r\n",
+          u"****[RECIEVE_DATA rcvbuf]****\n", u".",  // the acknowledgement
+          u"****[SEND_DATA]****\n", u"S1130010285F245F2212226A000424290008237C1A\r\n",
+          u"****[RECIEVE_DATA rcvbuf]****\n", u"SUM ERR", u"****[RECIEVE_DATA rcvbuf]****\n",
+          u"OR\r\n", u"[INTERVAL OVER]\n", u"SUM ERROR\r\n", u"[WAIT 1SEC]\n"}) {
+      trace.Entry(entry);
+    }
+  }
+  EXPECT_EQ(ReadBack(err),
+            "sent: at\n"
+            "device: OK\n"
+            "line 7: device: SUM ERROR\n"
+            "no answer within the wait\n"
+            "waiting 1 s for the verdict\n");
+  std::fclose(err);
 }
 
 }  // namespace

@@ -57,9 +57,26 @@ TEST(Outcomes, EveryStartFailureIsToldApart) {
     EXPECT_EQ(OutcomeOfStart(c.start, c.refusedLine), c.outcome) << static_cast<int>(c.start);
     EXPECT_TRUE(InExitTable(ExitCodeForStart(c.start))) << static_cast<int>(c.start);
   }
-  // The log's failure is its own, not "no MOT file chosen" as in the window.
-  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, false), "Cannot create the transfer log.");
-  EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, true), "Cannot create the transfer log.");
+  // The log's failure is its own, and so is a missing image: neither is "no
+  // MOT file chosen" as in the window.
+  for (const bool japaneseFirst : {false, true}) {
+    EXPECT_EQ(ResultLine(Outcome::kLogNotCreated, 0, japaneseFirst),
+              "Cannot create the transfer log.");
+    EXPECT_EQ(ResultLine(Outcome::kImageUnreadable, 0, japaneseFirst), "Cannot read the image.");
+  }
+}
+
+TEST(Outcomes, WhereInTheImageTakesTheFullStopsPlace) {
+  const std::string place = " at line 500: S325...FB9";
+  EXPECT_EQ(EnglishResult(Outcome::kSumError, TR_SUM_ERROR, place),
+            "Update failed: the device reported a checksum error (SUM ERROR) at line 500: "
+            "S325...FB9");
+  EXPECT_EQ(ResultLine(Outcome::kError, TR_ERROR, false, place),
+            "Update failed: the device answered ERROR at line 500: S325...FB9 "
+            "(MOTデータ送信エラー [ERROR]受信)");
+  EXPECT_EQ(ResultLine(Outcome::kError, TR_ERROR, true, place),
+            "MOTデータ送信エラー [ERROR]受信 (Update failed: the device answered ERROR at line "
+            "500: S325...FB9)");
 }
 
 TEST(Outcomes, TheResultLineInEitherOrder) {
@@ -144,6 +161,60 @@ TEST(Outcomes, JapaneseFirstUnderAJapaneseLocale) {
     EXPECT_EQ(JapaneseLocale(c.lcAll, c.lcMessages, c.lang), c.japanese)
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
         << (c.lang ? c.lang : "-");
+  }
+}
+
+// What a script that ran lintor-cli reads back: each transfer result's
+// status and English line, written out here so that a status or a text
+// changed in the program fails until this table is changed with it.
+TEST(ExitStatuses, EachTransferResultEndsWithItsOwnStatusAndText) {
+  struct Case {
+    TransferResult result;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 10, "Update failed: the device stopped answering."},
+      {1, 0, "Update complete; the device restarts."},
+      {2, 12, "Image loaded, but the device did not take the reset."},
+      {3, 13, "Update failed: the device reported a checksum error (SUM ERROR)."},
+      {4, 14, "Update failed: the device answered ERROR."},
+      {5, 15, "Update failed: the device rejected the image (DOWNLOAD ERROR)."},
+      {6, 16, "Update failed: the device did not confirm the image (no DOWNLOAD SUCCESS)."},
+      {7, 17, "Update failed: the device did not finish erasing."},
+      {8, 63, "Update failed with the unknown result 8."},  // 8 is left unassigned
+      {9, 19, "Update failed: the port was lost (cable pulled, adapter gone)."},
+      {10, 130, "Update stopped."},  // Ctrl-C, as a shell reports SIGINT
+      {11, 21, "Update failed: the image could not be read to its end."},
+      {-1, 63, "Update failed with the unknown result -1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    EXPECT_EQ(ExitCodeForResult(c.result), c.status);
+    const Outcome outcome = OutcomeOfResult(c.result);
+    EXPECT_EQ(EnglishResult(outcome, c.result), c.text);
+    // The status the README's and --help's outcome table give beside it.
+    EXPECT_EQ(std::string(RowOf(outcome).exitStatus).rfind(std::to_string(c.status), 0), 0u)
+        << RowOf(outcome).exitStatus;
+  }
+}
+
+// A start that never reached the transfer ends with the status of what
+// stopped it.
+TEST(ExitStatuses, EachFailedStartEndsWithItsOwnStatus) {
+  struct Case {
+    StartOutcome start;
+    int status;
+  };
+  const Case cases[] = {
+      {StartOutcome::kReady, 0},           {StartOutcome::kNoImageChosen, 2},
+      {StartOutcome::kImageUnreadable, 2}, {StartOutcome::kImageRefused, 2},
+      {StartOutcome::kLogNotCreated, 2},   {StartOutcome::kPortNotChosen, 3},
+      {StartOutcome::kPortNotOpened, 3},   {StartOutcome::kCommandRefused, 4},
+      {StartOutcome::kCancelled, 130},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeForStart(c.start), c.status) << static_cast<int>(c.start);
   }
 }
 

@@ -22,11 +22,12 @@ import signal
 import subprocess
 import sys
 import time
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Tuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text, stop,  # noqa: E402
-                           table_main, wait_for_exit, wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text,  # noqa: E402
+                           replaced_past, stop, table_main, termination_records,
+                           wait_for_exit, wait_until, wrong_checksum)
 
 LOG_NAME = "Lintor_Log.txt"
 SUCCESS = "Update complete; the device restarts."
@@ -37,6 +38,9 @@ REPORT_FIELDS = ["port", "adapter_serial", "image", "image_sha256", "started", "
 # after the short last line.
 DEVSIM_FAST = ["--erase-ms", "100", "--verify-ms", "450"]
 HOLD_ERASING = ["--erase-ms", "60000"]
+ERASE_2S = ["--erase-ms", "2000"]
+# Lines of the whole sample past what an update reads ahead at its start.
+CHANGED_FROM_LINE = 900
 
 
 @dataclasses.dataclass
@@ -51,11 +55,15 @@ class Row:
     image: str = "short"        # short: a few hundred lines; refused: a bad checksum
     signals: List[str] = dataclasses.field(default_factory=list)  # to lintor-cli, all erasing
     kill_update_of: Optional[int] = None  # that device's update process gets SIGKILL
+    replace_image: bool = False  # written over with other data once every device erases
     run: str = "batch"          # or a station scenario
     relative_ports: bool = False  # the ports named relative to the current folder
     wine: bool = False
     timeout: int = 60
     slow: bool = False
+    # Per device: what its record's result must hold.
+    result_has: Dict[int, str] = dataclasses.field(default_factory=dict)
+    image_via_parent: bool = False  # the image named through "..": the report has it without
 
 
 ROWS = [
@@ -70,10 +78,23 @@ ROWS = [
     # A device's process that dies is that device's failure alone.
     Row("update_killed", 5, [[], HOLD_ERASING], [0, 137], kill_update_of=1,
         log_has={1: "UPDATE READY"}),
+    # The image written over while it is sent: each update stops before the
+    # image's end, no device gets a termination record, and the report names
+    # the image each update checked.
+    Row("image_replaced", 5, [ERASE_2S, ERASE_2S], [22, 22], image="whole", replace_image=True,
+        log_has={0: "[IMAGE CHANGED]", 1: "[IMAGE CHANGED]"}),
     # Refused once, before any device is touched.
     Row("refused_image", 2, [[], []], [], image="refused"),
+    # The refused line is named in the report, and the image's path as it
+    # is, though it was given through "..".
+    Row("sum_error_at_line_500", 5, [["--sum-error-at", "500"]], [13], image="whole",
+        result_has={0: "(SUM ERROR) at line 500: S3"}, image_via_parent=True),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # The image replaced while a station runs: the update under way stops,
+    # the next device gets the new image, and each record names what its
+    # device was sent.
+    Row("station_image_replaced", 5, [], [], run="station_image_replaced", timeout=90),
     # lintor-cli.exe under Wine: two devices on COM ports, one failing.
     Row("wine_batch_of_two", 5, [[], ["--sum-error-at", "5"]], [0, 13],
         log_has={1: "SUM ERROR"}, run="wine_batch", wine=True, timeout=120),
@@ -136,7 +157,9 @@ class Devices:
 def make_image(sample: str, kind: str, path: str) -> None:
     with open(sample, encoding="ascii") as f:
         lines = f.read().splitlines()
-    if kind == "short":
+    if kind == "replaced":
+        lines = replaced_past(lines, CHANGED_FROM_LINE)
+    elif kind == "short":
         lines = lines[:301] + lines[-1:]
     elif kind == "refused":
         lines = list(lines)
@@ -224,15 +247,22 @@ def run_batch(row: Row, args, work: str) -> None:
             devices.start(os.path.join(work, "tty%d" % index), options)
             ports.append("tty%d" % index if row.relative_ports else
                          os.path.join(work, "tty%d" % index))
-        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        given = image
+        if row.image_via_parent:
+            given = os.path.join(work, "..", os.path.basename(work), "image.mot")
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, given] + ports
         out_path = os.path.join(work, "cli.out")
         with open(out_path, "w") as out:
             cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT)
         try:
-            if row.signals or row.kill_update_of is not None:
-                holding = [i for i, options in enumerate(row.devices) if options == HOLD_ERASING]
+            if row.signals or row.kill_update_of is not None or row.replace_image:
+                holding = [i for i, options in enumerate(row.devices)
+                           if options in (HOLD_ERASING, ERASE_2S)]
                 wait_until(lambda: all(devices.said(i, "erasing") for i in holding)
                            or cli.poll() is not None, row.timeout, "the devices erasing")
+            if row.replace_image:
+                # In place, as a copy onto the file does.
+                make_image(args.sample, "replaced", image)
             if row.kill_update_of is not None:
                 victim = os.path.join(work, "tty%d" % row.kill_update_of)
                 pids = [pid for pid, line in update_processes(cli.pid).items() if victim in line]
@@ -270,7 +300,8 @@ def run_batch(row: Row, args, work: str) -> None:
         return
 
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     records = {record.get("port"): record for record in read_report(report)}
@@ -283,6 +314,9 @@ def run_batch(row: Row, args, work: str) -> None:
         log = os.path.join(folder, LOG_NAME)
         if port in records:
             check_record(records[port], port, image, sha, code, problems)
+            if row.result_has.get(index, "") not in records[port]["result"]:
+                problems.append("%s: the report's result %r lacks %r" %
+                                (port, records[port]["result"], row.result_has[index]))
             if code != 0 and records[port]["log"] != log:
                 problems.append("%s: report log %r, expected %s" % (port, records[port]["log"],
                                                                     log))
@@ -296,9 +330,14 @@ def run_batch(row: Row, args, work: str) -> None:
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent:\n%s%s" %
                                 (port, compare.stdout, compare.stderr))
+        elif code == 22 and termination_records(devices.received(index)):
+            problems.append("%s: the device got a termination record" % port)
         elif not os.path.exists(log):
             problems.append("%s: the log was not kept at %s" % (port, log))
-        elif row.log_has.get(index, "") not in read_text(log):
+        elif index not in row.log_has:
+            # An empty text is in every log: the check would pass unchecked.
+            problems.append("%s: the row names nothing its kept log must hold" % port)
+        elif row.log_has[index] not in read_text(log):
             problems.append("%s: the log lacks '%s'" % (port, row.log_has[index]))
         elif "%s: log kept: %s" % (port, log) not in output:
             problems.append("%s: the kept log's path was not told" % port)
@@ -324,7 +363,7 @@ def interrupt(station: subprocess.Popen, timeout: int, what: str) -> int:
 
 def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.Popen:
     watched = os.path.join(work, "dev")
-    os.makedirs(watched)
+    os.makedirs(watched, exist_ok=True)
     command = [args.cli, "station", "--log-dir", os.path.join(work, "logs"), "--report",
                os.path.join(work, "report.json"), "--ports", os.path.join(watched, "ttyLT*"),
                image] + extra
@@ -335,6 +374,34 @@ def start_station(args, work: str, image: str, extra: List[str]) -> subprocess.P
     return process
 
 
+def open_station(args, work: str, kind: str) -> Tuple[str, str, Devices, subprocess.Popen]:
+    """The image of that kind, the station's output file, no devices yet,
+    and the station watching: (image, output, devices, station)."""
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, kind, image)
+    devices = Devices(args.devsim, work)
+    return image, os.path.join(work, "cli.out"), devices, start_station(args, work, image, [])
+
+
+def plug_erasing(devices: Devices, work: str, name: str, options: List[str], row: Row) -> int:
+    """A device plugged in, once it has begun to erase."""
+    index = devices.start(os.path.join(work, "dev", name), options)
+    wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
+    return index
+
+
+def exit_problems(status: Optional[int], row: Row) -> List[str]:
+    return [] if status == row.exit else ["exit status %s, expected %d" % (status, row.exit)]
+
+
+def close_station(station: subprocess.Popen, out_path: str, devices: Devices) -> None:
+    """Stops the station (by its PID, if still running) and its devices, and
+    shows what the station said."""
+    stop(station, signal.SIGKILL)
+    sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
+    devices.stop_all()
+
+
 def run_station(row: Row, args, work: str) -> None:
     image = os.path.join(work, "image.mot")
     make_image(args.sample, "short", image)
@@ -343,6 +410,12 @@ def run_station(row: Row, args, work: str) -> None:
     devices = Devices(args.devsim, work)
     a = os.path.join(work, "dev", "ttyLT0")
     b = os.path.join(work, "dev", "ttyLT1")
+    # A regular file that matches the pattern is no port: left alone, told
+    # of once.
+    stray = os.path.join(work, "dev", "ttyLT.log")
+    os.makedirs(os.path.dirname(stray))
+    with open(stray, "w") as f:
+        f.write("devsim: line /dev/pts/9\n")
     station = start_station(args, work, image, [])
     status = None
     try:
@@ -362,13 +435,9 @@ def run_station(row: Row, args, work: str) -> None:
         wait_until(lambda: len(read_report(report)) == 3, row.timeout, "the third update")
         status = interrupt(station, row.timeout, "the station")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
+        close_station(station, out_path, devices)
 
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+    problems = exit_problems(status, row)
     ports = [record["port"] for record in read_report(report)]
     if sorted(ports) != sorted([a, a, b]):
         problems.append("the updates were of %s, expected %s twice and %s once" % (ports, a, b))
@@ -379,35 +448,61 @@ def run_station(row: Row, args, work: str) -> None:
                         devices.said(b_index, "host opened the line"))
     if "3 succeeded, 0 failed, of 3 updates" not in read_text(out_path):
         problems.append("no summary of the three updates")
+    note = "lintor-cli: %s matches the pattern but is no serial line; it is left alone" % stray
+    if read_text(out_path).count(note) != 1:
+        problems.append("the note on %s came %d times, expected once" %
+                        (stray, read_text(out_path).count(note)))
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_image_replaced(row: Row, args, work: str) -> None:
+    image, out_path, devices, station = open_station(args, work, "whole")
+    checked = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    report = os.path.join(work, "report.json")
+    status = None
+    try:
+        first = plug_erasing(devices, work, "ttyLT0", ERASE_2S, row)
+        make_image(args.sample, "replaced", image)
+        wait_until(lambda: len(read_report(report)) == 1, row.timeout, "the first update")
+        second = devices.start(os.path.join(work, "dev", "ttyLT1"), [])
+        wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
+        status = interrupt(station, row.timeout, "the station")
+    finally:
+        close_station(station, out_path, devices)
+    problems = exit_problems(status, row)
+    records = read_report(report)
+    replaced = hashlib.sha256(open(image, "rb").read()).hexdigest()
+    ports = [os.path.join(work, "dev", name) for name in ("ttyLT0", "ttyLT1")]
+    for record, port, code, sha in zip(records, ports, (22, 0), (checked, replaced)):
+        check_record(record, port, image, sha, code, problems)
+    if termination_records(devices.received(first)):
+        problems.append("the first device got a termination record")
+    compare = subprocess.run(["srec_cmp", devices.received(second), image], capture_output=True,
+                             text=True)
+    if compare.returncode != 0:
+        problems.append("the second device did not get the new image:\n" + compare.stdout +
+                        compare.stderr)
     if problems:
         raise Failure("\n".join(problems))
 
 
 def run_station_ctrl_c_twice(row: Row, args, work: str) -> None:
-    image = os.path.join(work, "image.mot")
-    make_image(args.sample, "short", image)
-    out_path = os.path.join(work, "cli.out")
-    devices = Devices(args.devsim, work)
-    station = start_station(args, work, image, [])
+    _, out_path, devices, station = open_station(args, work, "short")
     status = None
     try:
-        index = devices.start(os.path.join(work, "dev", "ttyLT0"), HOLD_ERASING)
-        wait_until(lambda: devices.said(index, "erasing"), row.timeout, "the device erasing")
+        plug_erasing(devices, work, "ttyLT0", HOLD_ERASING, row)
         # The first Ctrl-C lets the update under way go on.
         station.send_signal(signal.SIGINT)
-        wait_until(lambda: "ending after the updates under way" in read_text(out_path),
+        wait_until(lambda: "no new updates; Ctrl-C again stops them" in read_text(out_path),
                    SETTLE_SECONDS, "the station to say it is ending")
         time.sleep(0.5)
         if station.poll() is not None:
             raise Failure("the first Ctrl-C ended the station with an update under way")
         status = interrupt(station, row.timeout, "the station, at the second Ctrl-C,")
     finally:
-        stop(station, signal.SIGKILL)
-        sys.stdout.write("--- lintor-cli station\n" + read_text(out_path))
-        devices.stop_all()
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+        close_station(station, out_path, devices)
+    problems = exit_problems(status, row)
     records = read_report(os.path.join(work, "report.json"))
     if len(records) != 1 or records[0]["result_code"] != 130:
         problems.append("the report is %s" % records)
@@ -480,10 +575,13 @@ def run_wine_batch(row: Row, args, work: str) -> None:
                                       image], capture_output=True, text=True)
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent" % port)
+        elif index not in row.log_has:
+            problems.append("%s: the row names nothing its kept log must hold" % port)
         elif row.log_has[index] not in read_text(log):
             problems.append("%s: no log holding '%s' at %s" % (port, row.log_has[index], log))
     failed = sum(1 for code in row.results if code != 0)
-    counts = "%d succeeded, %d failed, of %d updates" % (len(ports) - failed, failed, len(ports))
+    counts = "%d succeeded, %d failed, of %d update%s" % (len(ports) - failed, failed, len(ports),
+                                                        "" if len(ports) == 1 else "s")
     if counts not in output:
         problems.append("the summary lacks '%s'" % counts)
     if problems:
@@ -543,9 +641,7 @@ def run_wine_station(row: Row, args, work: str) -> None:
     output = read_text(out_path).replace("\r\n", "\n")
     sys.stdout.write("--- lintor-cli.exe station\n" + output)
 
-    problems = []
-    if status != row.exit:
-        problems.append("exit status %s, expected %d" % (status, row.exit))
+    problems = exit_problems(status, row)
     records = read_report(report)
     if [record.get("port") for record in records] != [port, port]:
         problems.append("the report's ports are %s, expected %s twice" %
@@ -564,7 +660,8 @@ def run_wine_station(row: Row, args, work: str) -> None:
 def run(row: Row, args) -> None:
     work = fresh_row_folder(args.work, row.name).work
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
-     "wine_batch": run_wine_batch, "wine_station": run_wine_station}[row.run](row, args, work)
+     "station_image_replaced": run_station_image_replaced, "wine_batch": run_wine_batch,
+     "wine_station": run_wine_station}[row.run](row, args, work)
 
 
 def main() -> int:

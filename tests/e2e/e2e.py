@@ -17,17 +17,23 @@ import dataclasses
 import fcntl
 import grp
 import os
+import pty
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
+import termios
+import threading
+import unicodedata
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from protocol_words import command, entry, token  # noqa: E402
-from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text, stop,  # noqa: E402
-                           table_main, wait_for_exit, wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text,  # noqa: E402
+                           replaced_past, stop, table_main, termination_records,
+                           wait_for_exit, wait_until, wrong_checksum)
 
 SUCCESS = "更新が完了しました。再起動します。"
 RESET_FAILED = "!!reset送信エラー"
@@ -39,6 +45,7 @@ TIMEOUT = "MOTデータ送信エラー タイムアウト"
 ERASE_TIMEOUT = "MOTデータ送信エラー Sect Erase処理\u3000タイムアウト"
 PORT_LOST = "MOTデータ送信エラー COMポート切断"
 CANCELLED = "MOTデータ送信エラー 中断されました"
+IMAGE_CHANGED = "MOTデータ送信エラー 送信中にMOTファイルが変更されました"
 NO_IMAGE = "MOTファイルが選択されていません"
 PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
@@ -52,7 +59,7 @@ WINESERVER = "/usr/lib/wine/wineserver"
 
 LOG_NAME = "Lintor_Log.txt"
 # The device erases quickly in tests; its verify time stays the realistic
-# default, which the host's pause after the short last line needs.
+# default.
 DEVSIM_DEFAULTS = ["--erase-ms", "100"]
 
 
@@ -111,6 +118,11 @@ class Case:
     log_has: List[str] = dataclasses.field(default_factory=list)
     image_complete: bool = False        # the device took exactly the image sent
     interrupt_on: Optional[str] = None  # devsim report to wait for, then Ctrl-C
+    # devsim report to wait for, then the image file is written over with
+    # what this makes of the image's lines.
+    replace_image_on: Optional[str] = None
+    replacement: Optional[Callable[[List[str]], List[str]]] = None
+    unterminated: bool = False          # the device got no termination record
     device_ends_itself: bool = False
     # Signals sent to lintor-cli once interrupt_on is seen, back to back;
     # "KILL" ends it outright.
@@ -122,6 +134,10 @@ class Case:
     stdout_has: List[str] = dataclasses.field(default_factory=list)
     stderr_has: List[str] = dataclasses.field(default_factory=list)
     stdout_lacks: List[str] = dataclasses.field(default_factory=list)
+    stderr_lacks: List[str] = dataclasses.field(default_factory=list)
+    # Standard error on a pseudo-terminal of this many columns: the status
+    # line is drawn in place, each drawing within the width.
+    pty_columns: Optional[int] = None
     # The port given: the device's line, a "file", or one "held" by this
     # test (opened and locked as another program would).
     port: str = "device"
@@ -150,8 +166,18 @@ CASES = [
          log="deleted", image_complete=True),
     Case("reset_unanswered", 12, RESET_FAILED, devsim=["--ignore", "reset"],
          log_has=["[SEND_!!RESET]", "[AT !!RESET SEND ERROR]"]),
-    Case("sum_error", 13, SUM_ERROR, devsim=["--sum-error-at", "5"], log_has=["SUM ERROR"]),
-    Case("error_answer", 14, ERROR, devsim=["--error-at", "5"], log_has=["ERROR"]),
+    # A line the device refuses is named, with its record, in the result.
+    Case("sum_error", 13, SUM_ERROR, devsim=["--sum-error-at", "5"], log_has=["SUM ERROR"],
+         stdout_has=[re.compile(r"\(SUM ERROR\) at line 5: S3[0-9A-F.]+ \(")]),
+    Case("error_answer", 14, ERROR, devsim=["--error-at", "5"], log_has=["ERROR"],
+         stdout_has=[re.compile(r"answered ERROR at line 5: S3[0-9A-F.]+ \(")]),
+    # -v: the phases and the device's lines, the refused line among them.
+    Case("sum_error_at_500_verbose", 13, SUM_ERROR, devsim=["--sum-error-at", "500"],
+         cli_args=["-v"], log_has=["SUM ERROR"],
+         stdout_has=[re.compile(r"\(SUM ERROR\) at line 500: S3[0-9A-F]{12}\.\.\.[0-9A-F]{15} \(")],
+         stderr_has=["sent: at\n", "device: OK\n", "device: UPDATE READY\n",
+                     "erasing 00:0", "line 500: device: SUM ERROR\n"],
+         stderr_lacks=["****[SEND_DATA]****", "S01400004C696E746F72"]),
     Case("download_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--download-error"],
          log_has=[entry("kImageSentEntry"), token("kDownloadErrorToken")]),
     # Sent as it is on purpose: the loader takes the line with a "." and
@@ -162,7 +188,7 @@ CASES = [
     # log saying why.
     Case("refused_empty_image", 2, "MOTファイルにデータがありません。", image=literal(),
          device_untouched=True, log_has=["[IMAGE REFUSED]", "the image has no lines"],
-         output_has=["image.mot:0: the image has no lines"]),
+         output_has=["image.mot: the image has no lines"]),
     Case("refused_binary_image", 2, REFUSED + "1行目を確認してください。", image=raw(binary()),
          device_untouched=True, log_has=["[IMAGE REFUSED]", "binary content"]),
     Case("refused_elf_image", 2, REFUSED + "1行目を確認してください。", image=raw(ELF),
@@ -176,12 +202,18 @@ CASES = [
          output_has=["image.mot:4: warning: empty line"], log_has=[token("kDownloadErrorToken")]),
     Case("no_verdict", 16, NO_SUCCESS_REPLY, devsim=["--no-verdict"],
          log_has=[entry("kImageSentEntry"), "[WAIT 1SEC]"]),
-    # A verdict within the host's pause after the short last line is read as
-    # that line's answer: a success is lost, an error reads as ERROR.
-    Case("early_success_verdict", 16, NO_SUCCESS_REPLY, devsim=["--verify-ms", "0"],
-         log_has=[token("kDownloadSuccessToken")]),
-    Case("early_error_verdict", 14, ERROR, devsim=["--verify-ms", "0", "--download-error"],
+    # A verdict within the host's pause after the short last line comes in
+    # the same read as that line's "." and is still the verdict.
+    Case("early_success_verdict", 0, SUCCESS, devsim=["--verify-ms", "200"], log="deleted",
+         image_complete=True),
+    Case("early_error_verdict", 15, DOWNLOAD_ERROR, devsim=["--verify-ms", "200", "--download-error"],
          log_has=[token("kDownloadErrorToken")]),
+    # The image written over while it is sent, past what was read ahead: the
+    # update stops before the image's end, and the device never gets a
+    # termination record.
+    Case("image_replaced", 22, IMAGE_CHANGED, devsim=["--erase-ms", "2000"],
+         replace_image_on="erasing", replacement=lambda lines: replaced_past(lines, 900),
+         unterminated=True, log_has=["[IMAGE CHANGED]"]),
     # Devices that keep talking or stop listening: every wait has its bound.
     # A device that prints status text for ever in place of an answer ends
     # the update as a silent one would, within two minutes.
@@ -234,8 +266,15 @@ CASES = [
     Case("log_folder_unwritable", 2, LOG_NOT_CREATED, unwritable_folder=True, log="absent",
          device_untouched=True,
          stderr_has=["/Lintor_Log.txt: permission denied"], stdout_lacks=[NO_IMAGE]),
-    Case("image_missing", 2, NO_IMAGE, image=None, devsim=None, log="absent",
-         stderr_has=["cannot read the image", "image.mot: no such file"]),
+    # Told as what it is, not as the window's "no MOT file chosen".
+    Case("image_missing", 2, "Cannot read the image.", image=None, devsim=None, log="absent",
+         stderr_has=["cannot read the image", "image.mot: no such file"], stdout_lacks=[NO_IMAGE]),
+    # The image given first and the port second: the right order, nothing
+    # opened.
+    Case("swapped_operands", 64, command="swapped", device_untouched=True, log="absent",
+         stderr_has=[re.compile(r"\Alintor-cli: PORT comes before IMAGE: lintor-cli \[OPTION\]\.\.\. "
+                                r"\S+/tty \S+/image\.mot\n\Z")],
+         stdout_has=[re.compile(r"\A\Z")]),
     # The usual flags.
     Case("version", 0, command="version", devsim=None, log="absent",
          stdout_has=[re.compile(r"^lintor-cli \d+\.\d+(\.\d+)?$")]),
@@ -245,7 +284,7 @@ CASES = [
          log="deleted", image_complete=True,
          stdout_has=[re.compile("^" + re.escape(SUCCESS + " (Update complete; the device "
                                                 "restarts.)") + "$")]),
-    Case("verbose", 0, SUCCESS, cli_args=["-v", "--keep-log"],
+    Case("verbose_raw", 0, SUCCESS, cli_args=["-vv", "--keep-log"],
          stderr_has=[entry("kSendDataEntry"), command("kAttentionText"),
                      token("kUpdateReadyToken"), entry("kSectEraseEntry"),
                      token("kDownloadSuccessToken"), command("kResetText")]),
@@ -254,12 +293,26 @@ CASES = [
          log_has=[token("kDownloadErrorToken")]),
     Case("keep_log_in_a_folder", 0, SUCCESS, cli_args=["--log={work}/logs", "--keep-log"],
          log_at="logs/" + LOG_NAME, log_has=[token("kDownloadSuccessToken")]),
-    # Off a terminal every phase gets a plain line.
+    # Off a terminal every phase gets a plain line, on standard error;
+    # standard output holds the result line alone.
     Case("phases_off_a_terminal", 0, SUCCESS, devsim=["--drop-ack", "3:2"], log="deleted",
-         stdout_has=['waiting for the device to answer "at": poll 1 of 120',
+         stderr_has=['waiting for the device to answer "at": poll 1 of 120',
                      'putting the device into download mode ("!!download2cf")',
                      "erasing 00:0", "line 3: resend 2 of 10", "lines/s",
-                     "waiting for the verdict: 1 of 10 s", "resetting the device"]),
+                     "waiting for the verdict: 1 of 10 s", "resetting the device",
+                     "image.mot: 1282 lines; opening "],
+         stdout_has=[re.compile(r"\A" + re.escape("Update complete; the device restarts. (" +
+                                                  SUCCESS + ")") + r"\n\Z")]),
+    Case("result_alone_on_standard_output", 13, SUM_ERROR, devsim=["--sum-error-at", "40"],
+         stderr_has=["40/1282 lines", "log kept: "],
+         stdout_has=[re.compile(r"\AUpdate failed: [^\n]* at line 40: [^\n]*\)\n\Z")]),
+    # On a terminal of 80 columns every status line fits it.
+    Case("status_lines_in_80_columns", 0, SUCCESS, devsim=["--drop-ack", "3:2"], log="deleted",
+         pty_columns=80,
+         # The line of the last line's wait is longer than the terminal: its
+         # middle gives way, its end stays.
+         stderr_has=["line 3: resend 2 of 10", "  the last line's answer awaited\r",
+                     "resetting the device"]),
     # The Windows port lister under Wine: the system's list, to which a row
     # adds ports as a driver would.
     Case("ports_wine", 0, command="ports", devsim=None, log="absent",
@@ -285,8 +338,12 @@ CASES = [
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
          log_has=[entry("kSectEraseEntry")], slow=True, timeout=400),
+    # A device that never answers "at": what to look at.
     Case("at_unanswered", 4, COMMAND_SEND_ERROR, devsim=["--ignore", "at"],
-         log_has=[entry("kIntervalOverEntry")], slow=True, timeout=150),
+         log_has=[entry("kIntervalOverEntry")], slow=True, timeout=150,
+         stderr_has=['lintor-cli: the device never answered "at"; check that:\n',
+                     "  - the device is powered and its loader is running",
+                     "  - PORT is the device's port", "  - the loader talks at 115200 baud"]),
     Case("at_unanswered_after_download", 12, RESET_FAILED,
          devsim=["--ignore", "at-after-download"], log_has=["[AT !!RESET SEND ERROR]"],
          slow=True, timeout=150),
@@ -332,6 +389,15 @@ CASES = [
                      ":4: warning: line after the termination record of line 3",
                      "2 problems in 4 lines; a loader might still take it"]),
     Case("check_image_missing", 2, command="check", image=None, devsim=None, log="absent"),
+    # Counts in the singular where they are one; a problem of the whole
+    # image names no line.
+    Case("check_one_problem", 1, command="check", devsim=None, log="absent",
+         image=literal("S1130000285F245F2212226A000424290008237C2A"),
+         output_has=["image.mot:1: warning: the image ends without a termination record",
+                     "image.mot: 1 problem in 1 line; a loader might still take it"]),
+    Case("check_empty_image", 1, command="check", devsim=None, log="absent", image=literal(),
+         output_has=["image.mot: the image has no lines\n",
+                     "image.mot: 1 problem in 0 lines; an update refuses this image"]),
 ]
 
 
@@ -438,6 +504,41 @@ def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
     return env
 
 
+class Terminal:
+    """A pseudo-terminal of a given width, for standard error; what the
+    program writes to it is read as it comes."""
+
+    def __init__(self, width: int) -> None:
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, width, 0, 0))
+        self.slave = os.fdopen(slave, "wb", buffering=0)
+        self.chunks: List[bytes] = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+
+    def started(self) -> None:
+        self.slave.close()  # the program holds it now
+        self.reader.start()
+
+    def _read(self) -> None:
+        while True:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:  # the last holder of the terminal closed it
+                break
+            if not chunk:
+                break
+            self.chunks.append(chunk)
+
+    def output(self) -> bytes:
+        self.reader.join(SETTLE_SECONDS)
+        os.close(self.master)
+        return b"".join(self.chunks)
+
+
+def columns(text: str) -> int:
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
 def holds(line: str, expected) -> bool:
     if isinstance(expected, re.Pattern):
         return expected.search(line) is not None
@@ -519,6 +620,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
             command = [args.cli, "check", image]
         elif case.command == "usage":
             command = [args.cli, tty]
+        elif case.command == "swapped":
+            command = [args.cli, image, tty]
         elif case.command == "version":
             command = [args.cli, "--version"]
         elif case.command.startswith("ports"):
@@ -527,10 +630,24 @@ def run(case: Case, args: argparse.Namespace) -> None:
             command = [args.cli] + [expand(a) for a in case.cli_args] + [port, image]
         stdout_path = os.path.join(work, "cli.out")
         stderr_path = os.path.join(work, "cli.err")
+        terminal = None
         with open(stdout_path, "w") as out, open(stderr_path, "w") as err:
+            if case.pty_columns:
+                terminal = Terminal(case.pty_columns)
+                err = terminal.slave
             cli = subprocess.Popen(wine + command, cwd=run_in, stdout=out, stderr=err, env=env,
                                    preexec_fn=drop)
+            if terminal:
+                terminal.started()
         try:
+            if case.replace_image_on:
+                wait_until(lambda: "devsim: " + case.replace_image_on in read_text(devsim_out)
+                           or cli.poll() is not None, case.timeout, case.replace_image_on)
+                with open(args.sample, encoding="ascii") as f:
+                    lines = f.read().splitlines()
+                # Written over in place, as a copy onto the file does.
+                with open(image, "w", encoding="latin-1", newline="") as f:
+                    f.write("".join(line + case.line_ends for line in case.replacement(lines)))
             if case.interrupt_on:
                 wait_until(lambda: "devsim: " + case.interrupt_on in read_text(devsim_out)
                            or cli.poll() is not None, case.timeout, case.interrupt_on)
@@ -539,6 +656,9 @@ def run(case: Case, args: argparse.Namespace) -> None:
             status = wait_for_exit(cli, case.timeout)
         finally:
             stop(cli, signal.SIGKILL)
+        if terminal:
+            with open(stderr_path, "wb") as err:
+                err.write(terminal.output())
         # A Windows program's text output ends its lines with CR LF.
         stdout = read_text(stdout_path).replace("\r\n", "\n")
         stderr = read_text(stderr_path).replace("\r\n", "\n")
@@ -579,12 +699,25 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("the output lacks '%s'" % expected)
     for stream, name, wanted, present in ((stdout, "standard output", case.stdout_has, True),
                                           (stderr, "standard error", case.stderr_has, True),
-                                          (stdout, "standard output", case.stdout_lacks, False)):
+                                          (stdout, "standard output", case.stdout_lacks, False),
+                                          (stderr, "standard error", case.stderr_lacks, False)):
         for expected in wanted:
             expected = expand(expected)
             if holds(stream, expected) != present:
                 problems.append("%s %s '%s'" % (name, "lacks" if present else "holds",
                                                 getattr(expected, "pattern", expected)))
+
+    if case.pty_columns:
+        # Each drawing of the status line (after a return) stays short of
+        # the width, so the terminal never wraps it; a wide character takes
+        # two columns.
+        drawn = re.findall(r"\r([^\r\n]*)", stderr)
+        if not drawn:
+            problems.append("no status line was drawn on the terminal")
+        for piece in drawn:
+            if columns(piece) >= case.pty_columns:
+                problems.append("a status line of %d columns on a terminal of %d: %r" %
+                                (columns(piece), case.pty_columns, piece))
 
     log_exists = os.path.exists(log)
     # Under Wine the root is drive Z:.
@@ -592,13 +725,13 @@ def run(case: Case, args: argparse.Namespace) -> None:
     if case.log == "kept":
         if not log_exists:
             problems.append("the log was not kept at " + log)
-        elif "log kept: " + shown_log + "\n" not in stdout and case.text is not None:
-            problems.append("the kept log's path was not printed on standard output")
+        elif "log kept: " + shown_log + "\n" not in stderr and case.text is not None:
+            problems.append("the kept log's path was not printed on standard error")
         log_text = read_text(log)
         for expected in case.log_has:
             if expected not in log_text:
                 problems.append("the log lacks '%s'" % expected)
-        if "-v" in case.cli_args:
+        if "-vv" in case.cli_args:
             # The trace shows every exchange the log holds.
             for banner in (entry("kSendDataEntry"), entry("kRcvbufEntry")):
                 if stderr.count(banner) != log_text.count(banner) or not stderr.count(banner):
@@ -609,6 +742,8 @@ def run(case: Case, args: argparse.Namespace) -> None:
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
 
+    if case.unterminated and termination_records(received):
+        problems.append("the device got a termination record: %s" % termination_records(received))
     if case.image_complete:
         compare = subprocess.run(["srec_cmp", received, image], capture_output=True, text=True)
         if compare.returncode != 0:

@@ -11,16 +11,22 @@
 
 #include "engine_fixture.h"
 #include "protocol_text.h"
-#include "wait_limits.h"
 
 namespace {
 
 using Pauses = std::vector<std::uint32_t>;
 
-const std::string kSendHeader = LogText(kSendDataEntry);
-const std::string kRcvbuf = LogText(kRcvbufEntry);
-const std::string kChkbuf = LogText(kChkbufEntry);
-const std::string kIntervalOver = LogText(kIntervalOverEntry);
+const std::string kSendHeader = LogText(words::kSendDataEntry);
+const std::string kRcvbuf = LogText(words::kRcvbufEntry);
+const std::string kChkbuf = LogText(words::kChkbufEntry);
+const std::string kIntervalOver = LogText(words::kIntervalOverEntry);
+
+// A device silent for 2 s has not answered: a little over the time the
+// old million back-to-back polls took natively, the same on every system.
+constexpr std::uint64_t kSilenceMicros = 2'000'000;
+// An empty poll waits at most 100 ms on the port, so a stop or a pulled
+// line is seen within a tenth of a second.
+constexpr std::uint32_t kSliceMs = 100;
 
 class CommandExchangeTest : public EngineTest {
  protected:
@@ -37,7 +43,7 @@ class CommandExchangeTest : public EngineTest {
 // --- Attention handshake -------------------------------------------------
 
 TEST_F(CommandExchangeTest, AttentionSucceedsOnOkAfterTheFirstSlowPoll) {
-  AnswerWith(AnswerText(kOkToken));
+  AnswerWith(AnswerText(words::kOkToken));
   EXPECT_EQ(Send("at\r"), TR_SUCCESS);
   EXPECT_EQ(port->Wire(), "at\r");
   EXPECT_EQ(clock.Pauses(), Pauses{500});
@@ -86,7 +92,7 @@ TEST_F(CommandExchangeTest, OnlyTheExactTextAtCrTakesTheHandshake) {
   };
   for (const auto& c : cases) {
     clock.ForgetPauses();
-    AnswerWith(AnswerText(kOkToken));
+    AnswerWith(AnswerText(words::kOkToken));
     EXPECT_EQ(Send(c.payload), TR_SUCCESS);
     EXPECT_EQ(port->writes.back(), c.payload);
     const bool slowPoll = !clock.Pauses().empty() && clock.Pauses().front() == 500;
@@ -110,9 +116,14 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 const AnswerCase kAnswers[] = {
     {"Dot", ".", TR_SUCCESS, 1, {}, {kRcvbuf, "."}},
     {"TwoDotsInOneRead", "..", TR_SUCCESS, 2, {}, {kRcvbuf, ".."}},
-    {"OkLine", AnswerText(kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
-    {"SumErrorLine", AnswerText(kSumErrorToken), TR_SUM_ERROR, 0, {}, {kChkbuf, "SUM ERROR\r\r\n"}},
-    {"ErrorLine", AnswerText(kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
+    {"OkLine", AnswerText(words::kOkToken), TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
+    {"SumErrorLine",
+     AnswerText(words::kSumErrorToken),
+     TR_SUM_ERROR,
+     0,
+     {},
+     {kChkbuf, "SUM ERROR\r\r\n"}},
+    {"ErrorLine", AnswerText(words::kErrorToken), TR_ERROR, 0, {}, {kChkbuf, "ERROR\r\r\n"}},
     {"OkAndErrorInOneLine",
      "OK ERROR\r\n",
      TR_ERROR,
@@ -122,20 +133,34 @@ const AnswerCase kAnswers[] = {
     // The line end after OK is not stored, so ERROR lies beyond the visible text.
     {"OkLineThenErrorLine", "OK\r\nERROR\r\n", TR_SUCCESS, 0, {}, {kChkbuf, "OK\r"}},
     {"UpdateReady",
-     AnswerText(kUpdateReadyToken),
+     AnswerText(words::kUpdateReadyToken),
      TR_SUCCESS,
      0,
      {200},
-     {kChkbuf, std::string(kUpdateReadyToken) + "\r"}},
+     {kChkbuf, std::string(words::kUpdateReadyToken) + "\r"}},
     {"EraseThenWrite",
-     AnswerText(kSectEraseToken) + AnswerText(kSectWriteToken),
+     AnswerText(words::kSectEraseToken) + AnswerText(words::kSectWriteToken),
      TR_SUCCESS,
      0,
      {2000},
-     {kChkbuf, std::string(kSectEraseToken) + "\r\r\n", LogText(kSectEraseEntry), kChkbuf,
-      std::string(kSectEraseToken) + "\r\r\n" + kSectWriteToken + "\r",
-      LogText(kSectWriteWaitEntry)}},
+     {kChkbuf, std::string(words::kSectEraseToken) + "\r\r\n", LogText(words::kSectEraseEntry),
+      kChkbuf, std::string(words::kSectEraseToken) + "\r\r\n" + words::kSectWriteToken + "\r",
+      LogText(words::kSectWriteWaitEntry)}},
     {"DotWithTheLineAfterIt", ".x\r\n", TR_SUCCESS, 1, {}, {kRcvbuf, ".x\r\r\n"}},
+    // A loader that fails right after its erase: the error line behind
+    // "Sect Write" ends the call when it comes, not after 200 s of erasing.
+    {"EraseThenWriteThenErrorLine",
+     "Sect Erase\r\nSect Write\r\nERROR\r\n",
+     TR_ERROR,
+     0,
+     {2000},
+     {LogText(words::kSectWriteWaitEntry), kChkbuf, "ERROR\r\r\n"}},
+    {"EraseThenWriteThenSumErrorLine",
+     "Sect Erase\r\nSect Write\r\nSUM ERROR\r\n",
+     TR_SUM_ERROR,
+     0,
+     {2000},
+     {LogText(words::kSectWriteWaitEntry), kChkbuf, "SUM ERROR\r\r\n"}},
 };
 
 class ReplyScanAnswerTest : public CommandExchangeTest,
@@ -163,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplyScanAnswerTest, ::testing::ValuesIn(kAnsw
 TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimit) {
   const std::string answers[] = {
       "",
-      "ERROR",                      // no line end
-      "OK",                         // no line end
-      AnswerText(kSectWriteToken),  // without an earlier Sect Erase
-      std::string("x\0OK\r\n", 6),  // a zero byte hides the rest
+      "ERROR",                             // no line end
+      "OK",                                // no line end
+      AnswerText(words::kSectWriteToken),  // without an earlier Sect Erase
+      std::string("x\0OK\r\n", 6),         // a zero byte hides the rest
   };
   for (const auto& answer : answers) {
     port->polls = 0;
@@ -174,10 +199,10 @@ TEST_F(CommandExchangeTest, AnswersThatCompleteNothingTimeOutAfterTheSilenceLimi
     const std::uint64_t sent = clock.NowMicros();
     EXPECT_EQ(Send("S1130000285F245F\r"), TR_TIMEOUT) << answer;
     const std::uint64_t waited = clock.NowMicros() - sent;
-    EXPECT_GE(waited, kSilenceLimitMicros) << answer;
-    EXPECT_LT(waited, kSilenceLimitMicros + 1'000) << answer;
+    EXPECT_GE(waited, kSilenceMicros) << answer;
+    EXPECT_LT(waited, kSilenceMicros + 1'000) << answer;
     // The silence is waited out on the port, not polled away.
-    EXPECT_LE(port->polls, kSilenceLimitMicros / 1000 / kWaitSliceMs + 2) << answer;
+    EXPECT_LE(port->polls, kSilenceMicros / 1000 / kSliceMs + 2) << answer;
   }
 }
 
@@ -197,9 +222,9 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
       {"at once", 0, ".", TR_SUCCESS},
       {"within the first slice", 37'000, ".", TR_SUCCESS},
       {"mid-way through a later slice", 1'234'567, ".", TR_SUCCESS},
-      {"just before the silence limit", kSilenceLimitMicros - 1'000, ".", TR_SUCCESS},
-      {"an error line", 450'000, AnswerText(kSumErrorToken), TR_SUM_ERROR},
-      {"just after the silence limit", kSilenceLimitMicros + 1'000, ".", TR_TIMEOUT},
+      {"just before the silence limit", kSilenceMicros - 1'000, ".", TR_SUCCESS},
+      {"an error line", 450'000, AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
+      {"just after the silence limit", kSilenceMicros + 1'000, ".", TR_TIMEOUT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +235,7 @@ TEST_F(CommandExchangeTest, AnAnswerMidSilenceIsTakenWhenItComes) {
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t took = clock.NowMicros() - sent;
     if (c.result == TR_TIMEOUT) {
-      EXPECT_LT(took, kSilenceLimitMicros + 1'000);
+      EXPECT_LT(took, kSilenceMicros + 1'000);
       continue;
     }
     // Taken at its arrival, give or take the poll that reads it: the wait
@@ -277,7 +302,7 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
       {"stop early", 10'000, false, TR_CANCELLED},
       {"stop mid-slice", 1'250'000, false, TR_CANCELLED},
       {"line pulled mid-slice", 777'000, true, TR_PORT_LOST},
-      {"line pulled near the limit", kSilenceLimitMicros - 5'000, true, TR_PORT_LOST},
+      {"line pulled near the limit", kSilenceMicros - 5'000, true, TR_PORT_LOST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,11 +316,11 @@ TEST_F(WaitingScanTest, EveryWaitIsASliceSoAStopOrAPulledLineIsSeenWithinOne) {
     }
     EXPECT_EQ(Send(kImageLine), c.result);
     const std::uint64_t seenAfter = clock.NowMicros() - (sent + c.atMicros);
-    EXPECT_LE(seenAfter, std::uint64_t{kWaitSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
+    EXPECT_LE(seenAfter, std::uint64_t{kSliceMs} * 1000 + 10 * ScriptedPort::kPollMicros);
     watch->stopAtMicros = UINT64_MAX;
   }
   EXPECT_GT(watch->longestWaitMs, 0u);
-  EXPECT_LE(watch->longestWaitMs, kWaitSliceMs);
+  EXPECT_LE(watch->longestWaitMs, kSliceMs);
   updateContext.cancelRequested = false;
 }
 
@@ -335,20 +360,20 @@ TEST_F(CommandExchangeTest, OnlyPayloadsOf4To15BytesWait400ms) {
 }
 
 TEST_F(CommandExchangeTest, EraseWithoutWriteTimesOutAfter1000QuietPolls) {
-  AnswerWith(AnswerText(kSectEraseToken));
+  AnswerWith(AnswerText(words::kSectEraseToken));
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
   // 400 ms before the scan, then 200 ms after the poll that read the notice
   // and after each of the 1000 empty polls.
   EXPECT_EQ(clock.Pauses().size(), 1u + 1001u);
   EXPECT_EQ(clock.Pauses().back(), 200u);
-  EXPECT_TRUE(
-      EndsWith(LogContents(), std::string(kSectEraseToken) + "\r\r\n" + LogText(kSectEraseEntry)))
+  EXPECT_TRUE(EndsWith(LogContents(), std::string(words::kSectEraseToken) + "\r\r\n" +
+                                          LogText(words::kSectEraseEntry)))
       << "no entry of its own";
 }
 
 TEST_F(CommandExchangeTest, EveryReadWhileErasingStartsTheCountAgain) {
   port->onWrite = [this](const Bytes&) {
-    port->Deliver(AnswerText(kSectEraseToken));
+    port->Deliver(AnswerText(words::kSectEraseToken));
     port->Deliver("#", 100'000'000);  // 100 s later
   };
   EXPECT_EQ(Send("!!download2cf\r"), TR_ERASE_TIMEOUT);
@@ -371,7 +396,7 @@ TEST_F(CommandExchangeTest, DotThenEraseNoticeInOneReadKeepsErasing) {
 TEST_F(CommandExchangeTest, BytesAfterTheDecisionAnswerTheNextCall) {
   port->onWrite = [this](const Bytes&) {
     port->Deliver(".");
-    port->Deliver(AnswerText(kSumErrorToken), 20);
+    port->Deliver(AnswerText(words::kSumErrorToken), 20);
     port->onWrite = nullptr;
   };
   EXPECT_EQ(Send("S1130000285F245F\r"), TR_SUCCESS);
@@ -408,11 +433,11 @@ TEST_F(CommandExchangeTest, AnswerBehindAnyAmountOfTextIsSeen) {
     TransferResult result;
   };
   const Case cases[] = {
-      {kDownloadModeText, status + AnswerText(kUpdateReadyToken), TR_SUCCESS},
-      {"S1130000\r", status + AnswerText(kSumErrorToken), TR_SUM_ERROR},
+      {words::kDownloadModeText, status + AnswerText(words::kUpdateReadyToken), TR_SUCCESS},
+      {"S1130000\r", status + AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
       // One long line.
-      {"S1130000\r", std::string(300, 'x') + AnswerText(kSumErrorToken), TR_SUM_ERROR},
-      {kAttentionText, status + AnswerText(kOkToken), TR_SUCCESS},
+      {"S1130000\r", std::string(300, 'x') + AnswerText(words::kSumErrorToken), TR_SUM_ERROR},
+      {words::kAttentionText, status + AnswerText(words::kOkToken), TR_SUCCESS},
   };
   for (const auto& c : cases) {
     AnswerWith(c.answer);
@@ -432,11 +457,11 @@ TEST_F(CommandExchangeTest, PulledPortEndsEitherWaitAtOnce) {
   }
   EXPECT_LE(port->polls, 2u);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(kPortLostEntry)), 2u);
+  EXPECT_EQ(CountOf(log, LogText(words::kPortLostEntry)), 2u);
 }
 
 TEST_F(CommandExchangeTest, PortPulledWhileWaitingIsNoticedOnTheNextPoll) {
-  AnswerWith(AnswerText(kSectEraseToken));
+  AnswerWith(AnswerText(words::kSectEraseToken));
   port->Unplug(10'000'000);  // 10 s into the erase
   EXPECT_EQ(Send("!!download2cf\r"), TR_PORT_LOST);
   EXPECT_LT(clock.NowMicros(), 11'000'000u) << "not the 200 s of an erase time-out";
@@ -452,7 +477,7 @@ TEST_F(CommandExchangeTest, CancelEndsTheWaitWithItsOwnEntry) {
   updateContext.cancelRequested = true;
   EXPECT_EQ(Send("S1130000\r"), TR_CANCELLED);
   EXPECT_EQ(Send("at\r"), TR_CANCELLED);
-  EXPECT_EQ(CountOf(LogContents(), LogText(kCancelledEntry)), 2u);
+  EXPECT_EQ(CountOf(LogContents(), LogText(words::kCancelledEntry)), 2u);
 }
 
 }  // namespace

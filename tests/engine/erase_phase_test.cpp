@@ -32,7 +32,7 @@ TEST_F(ErasePhaseTest, ThePauseAfterSectWriteStillCountsAsErasing) {
   updateContext.clock = &noting;
   OpenLog();
   port->onWrite = [this](const Bytes&) {
-    port->Deliver(AnswerText(kSectEraseToken));
+    port->Deliver(AnswerText(words::kSectEraseToken));
     port->Deliver("Sect Write\r\n.", 3'000'000);
   };
   updateContext.EnterPhase(UpdatePhase::kSending);

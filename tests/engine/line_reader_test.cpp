@@ -18,15 +18,20 @@ struct LineCase {
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
-std::u16string Chars(const std::string& bytes) {
-  std::u16string text;
-  for (const char b : bytes) text += static_cast<char16_t>(static_cast<unsigned char>(b));
-  return text;
+// A CR that is the last byte of one read-ahead chunk (64 KiB) and an LF
+// that is the first of the next must still fold: sixteen lines of 4000
+// bytes and their LFs, then 1519 bytes, put the CR at byte 65536.
+std::string CrLfAcrossChunk() {
+  std::string bytes;
+  for (int i = 0; i < 16; ++i) bytes += std::string(4000, 'x') + "\n";
+  return bytes + std::string(1519, 'x') + "\r\nB";
 }
-
-// A CR that is the last byte of one read-ahead chunk and an LF that is the
-// first of the next must still fold.
-std::string CrLfAcrossChunk() { return std::string(64 * 1024 - 1, 'x') + "\r\nB"; }
+std::vector<std::u16string> CrLfAcrossChunkLines() {
+  std::vector<std::u16string> lines(16, std::u16string(4000, u'x'));
+  lines.push_back(std::u16string(1519, u'x'));
+  lines.push_back(u"B");
+  return lines;
+}
 
 const LineCase kLineCases[] = {
     {"CrLfPairsFoldAndLastLineNeedsNoEnd", "A\r\nB", {u"A", u"B"}},
@@ -46,7 +51,23 @@ const LineCase kLineCases[] = {
     {"ZeroByteIsACharacter", std::string("A\0B\n", 4), {std::u16string(u"A\0B", 3)}},
     {"EmptyFileHasNoLines", "", {}},
     {"LoneLfIsOneEmptyLine", "\n", {u""}},
-    {"CrLfAcrossReadChunks", CrLfAcrossChunk(), {Chars(std::string(64 * 1024 - 1, 'x')), u"B"}},
+    {"CrLfAcrossReadChunks", CrLfAcrossChunk(), CrLfAcrossChunkLines()},
+    // No loader takes a line of more than 4096 bytes: its start is kept and
+    // the rest passed over, so memory stays small whatever the file holds.
+    {"LineOf4096BytesIsWhole",
+     std::string(4096, 'A') + "\r\nB",
+     {std::u16string(4096, u'A'), u"B"}},
+    {"LongerLineKeeps4096Bytes",
+     std::string(5000, 'A') + "\r\nB\n",
+     {std::u16string(4096, u'A'), u"B"}},
+    {"LoneCrPastTheBoundIsCut",
+     std::string(4096, 'A') + "\rXY\r\nB",
+     {std::u16string(4096, u'A'), u"B"}},
+    {"CutLineEndsAtCtrlZ", std::string(5000, 'A') + "\x1A" + "B\n", {std::u16string(4096, u'A')}},
+    {"CutLineAcrossManyChunks",
+     std::string(300'000, 'A') + "\nB",
+     {std::u16string(4096, u'A'), u"B"}},
+    {"CutLastLineWithoutEnd", "B\n" + std::string(70'000, 'A'), {u"B", std::u16string(4096, u'A')}},
 };
 
 class LineReaderTest : public EngineTest, public ::testing::WithParamInterface<LineCase> {};
@@ -63,6 +84,14 @@ TEST_P(LineReaderTest, ReadsTheLinesAndCountsThem) {
   EXPECT_TRUE(line.empty());
   EXPECT_EQ(read, c.lines);
   EXPECT_FALSE(updateContext.imageFile.ReadString(line)) << "the end stays the end";
+}
+
+TEST_F(EngineTest, OnlyALongerLineIsTakenForCut) {
+  PrepareImage(std::string(4096, 'A') + "\r\n" + std::string(4097, 'B') + "\r\nC");
+  std::u16string line;
+  std::vector<bool> cut;
+  while (updateContext.imageFile.ReadString(line)) cut.push_back(updateContext.imageFile.LineCut());
+  EXPECT_EQ(cut, (std::vector<bool>{false, true, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, LineReaderTest, ::testing::ValuesIn(kLineCases),

@@ -95,9 +95,9 @@ TEST_F(LogChoicesTest, AskedToKeepItASuccessLeavesTheWholeLog) {
   EXPECT_TRUE(end.logKept);
   EXPECT_FALSE(end.logDeletionFailed);
   const std::string log = ReadFileBytes(scratch.Path() / "Lintor_Log.txt");
-  EXPECT_EQ(log.rfind(LogText(kLogStartEntry), 0), 0u);
-  EXPECT_TRUE(EndsWith(log, CommandText(kResetCommand) + LogText(kRcvbufEntry) + kOkToken +
-                                "\r\r\n" + LogText(kChkbufEntry) + kOkToken + "\r"))
+  EXPECT_EQ(log.rfind(LogText(words::kLogStartEntry), 0), 0u);
+  EXPECT_TRUE(EndsWith(log, words::kResetText + LogText(words::kRcvbufEntry) + words::kOkToken +
+                                "\r\r\n" + LogText(words::kChkbufEntry) + words::kOkToken + "\r"))
       << ::testing::PrintToString(log.substr(log.size() > 120 ? log.size() - 120 : 0));
 }
 

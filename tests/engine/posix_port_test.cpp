@@ -14,7 +14,6 @@
 
 #include "engine_fixture.h"
 #include "text.h"
-#include "wait_limits.h"
 
 namespace {
 
@@ -272,7 +271,7 @@ constexpr char kImageLine[] = "S1130000285F245F2212226A000424290008237C2A\r";
 
 TEST_F(ReplyScanOnALineTest, AnAcknowledgementMidSilenceIsTakenWhenItComes) {
   std::thread device([this] {
-    std::this_thread::sleep_for(milliseconds(kSilenceLimitMicros / 1000 / 4));
+    std::this_thread::sleep_for(milliseconds(500));
     pty.Send(".");
   });
   const auto began = Clock::now();
@@ -292,13 +291,14 @@ TEST_F(ReplyScanOnALineTest, SilenceEndsTheExchangeAtTheSilenceLimit) {
   const auto began = Clock::now();
   EXPECT_EQ(Send(kImageLine), TR_TIMEOUT);
   const milliseconds took = Since(began);
-  const milliseconds limit(kSilenceLimitMicros / 1000);
+  const milliseconds limit(2000);  // a device silent for 2 s has not answered
   EXPECT_GE(took, limit) << "the limit is a time, not a count of polls";
   EXPECT_LT(took, limit + kHangBound);
   // Every empty poll waits a slice on the line; a scan that spun would have
   // polled hundreds of thousands of times.
-  EXPECT_LE(port->polls, limit.count() / kWaitSliceMs + 5);
-  EXPECT_GE(port->waits, limit.count() / kWaitSliceMs);
+  // (100 ms slices: a stop or a pulled line is seen within a tenth of a second)
+  EXPECT_LE(port->polls, 2000 / 100 + 5);
+  EXPECT_GE(port->waits, 2000 / 100);
 }
 
 TEST(PosixPortOpenTest, OnlyATerminalLineOpens) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine_fixture.h"
 #include "sha256.h"
 
 namespace {
@@ -50,8 +51,9 @@ TEST(Sha256, PublishedVectorsWholeAndInPieces) {
 }
 
 TEST(Sha256, FileDigestAndMissingFile) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "lintor_sha256_test.bin";
+  // A folder of its own: runs side by side must not share the file.
+  const ScratchDirectory scratch;
+  const std::filesystem::path path = scratch.Path() / "sha256_test.bin";
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("abc", file);

@@ -58,7 +58,7 @@ TEST_F(UpdateSequenceTest, ReadyLeavesEverythingOpenForTheWorker) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
   EXPECT_EQ(port->openedName, u"COM3");
   EXPECT_EQ(updateContext.portName, u"COM3");
-  EXPECT_EQ(port->writes, (std::vector<Bytes>{kAttentionText, kDownloadModeText}));
+  EXPECT_EQ(port->writes, (std::vector<Bytes>{words::kAttentionText, words::kDownloadModeText}));
   EXPECT_TRUE(updateContext.imageFile.IsOpen());
   EXPECT_TRUE(updateContext.logFile.IsOpen());
   EXPECT_EQ(updateContext.totalLines, 2);
@@ -77,7 +77,7 @@ TEST_F(UpdateSequenceTest, NoImageChosenTouchesNothing) {
 TEST_F(UpdateSequenceTest, PortNotChosenOrNotOpenedClosesTheFilesAndKeepsTheLog) {
   EXPECT_EQ(Start(u""), StartOutcome::kPortNotChosen);
   ExpectAllClosed();
-  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kLogStartEntry));
+  EXPECT_EQ(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(words::kLogStartEntry));
 
   port->refuseOpen = true;
   EXPECT_EQ(Start(), StartOutcome::kPortNotOpened);
@@ -92,7 +92,7 @@ TEST_F(UpdateSequenceTest, RefusedCommandClosesEverything) {
     bool unplug;
     std::vector<Bytes> wire;
   };
-  const Case cases[] = {{"silent device", false, false, {kAttentionText}},
+  const Case cases[] = {{"silent device", false, false, {words::kAttentionText}},
                         {"pulled port", true, true, {}}};
   for (const auto& c : cases) {
     port->writes.clear();
@@ -110,8 +110,8 @@ TEST_F(UpdateSequenceTest, RefusedCommandClosesEverything) {
 
 TEST_F(UpdateSequenceTest, DownloadModeAnsweredWithAnErrorStillStarts) {
   loader.reset();
-  port->Expect(kAttentionText, kAttentionAnswer.text)
-      .Expect(kDownloadModeText, AnswerLineOf(kSumErrorToken).text);
+  port->Expect(words::kAttentionText, AnswerText(words::kOkToken))
+      .Expect(words::kDownloadModeText, AnswerText(words::kSumErrorToken));
   EXPECT_EQ(Start(), StartOutcome::kReady);
 }
 
@@ -157,7 +157,7 @@ TEST_F(UpdateSequenceTest, FailureKeepsTheWholeLog) {
   EXPECT_TRUE(end.logKept);
   ExpectAllClosed();
   EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
-                       LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r"));
+                       LogText(words::kChkbuf2Entry) + words::kDownloadErrorToken + "\r"));
 }
 
 TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
@@ -191,11 +191,16 @@ TEST_F(UpdateSequenceTest, ThePhaseTellsWhatTheUpdateIsDoing) {
 
 TEST_F(UpdateSequenceTest, AWorkerThatCannotStartEndsWithThePortClosedBeforeTheOperatorHears) {
   ASSERT_EQ(Start(), StartOutcome::kReady);
+  // The system refuses the thread, as one out of threads or memory does.
+  ASSERT_FALSE(BeginTransferWith([](WorkerThread&) { return false; }));
+  EXPECT_FALSE(workerThread) << "no worker to supervise";
+  EXPECT_TRUE(port->isOpen) << "the caller closes it, before telling the operator";
   bool portOpenWhileTold = true;
   AbandonTransfer([&] { portOpenWhileTold = port->isOpen; });
   EXPECT_FALSE(portOpenWhileTold);
   ExpectAllClosed();
-  EXPECT_TRUE(LogExists());
+  ASSERT_TRUE(LogExists());
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kThreadNotStartedEntry)));
 }
 
 }  // namespace

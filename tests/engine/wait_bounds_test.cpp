@@ -10,11 +10,22 @@
 #include "loader_line.h"
 #include "protocol_text.h"
 #include "image_transfer.h"
-#include "wait_limits.h"
 
 namespace {
 
 constexpr std::uint64_t kSecond = 1'000'000;  // µs
+// Text that never completes an answer ends the wait after 4 s: twice the
+// 2 s a silent device is given, room for a slow loader's status page.
+constexpr std::uint64_t kChatterLimit = 4 * kSecond;
+// Erasing may be silent for 200 s; a loader that reports its progress
+// meanwhile gets twice that, 400 s, before the erase counts as hung.
+constexpr std::uint64_t kErasingLimit = 400 * kSecond;
+// Status lines restart the verdict wait's ten one-second cycles, but only
+// up to 60 cycles, a minute: a verifying loader finishes well within it.
+constexpr std::size_t kVerdictCycles = 60;
+// Twenty sends in a row without an answer, two lines' worth of ten sends
+// each, end the stream: one line may go unanswered and the stream go on.
+constexpr int kSilentSends = 20;
 constexpr char kStatus[] = "loader busy, please wait\r\n";
 constexpr char kImage[] =
     "S00600004844521B\r\n"
@@ -43,7 +54,7 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const char* name;
     std::string payload;
   };
-  const Case cases[] = {{"download mode", kDownloadModeText},
+  const Case cases[] = {{"download mode", words::kDownloadModeText},
                         {"an image line", "S1130000285F245F2212226A000424290008237C2A\r"}};
   for (const auto& c : cases) {
     OpenLog();
@@ -51,9 +62,9 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
     const std::uint64_t began = clock.NowMicros();
     EXPECT_EQ(Send(c.payload), TR_TIMEOUT) << c.name;
     const std::uint64_t took = clock.NowMicros() - began;
-    EXPECT_GE(took, kChatterLimitMicros) << c.name;
-    EXPECT_LE(took, kChatterLimitMicros + kSecond) << c.name;
-    EXPECT_TRUE(EndsWith(LogContents(), LogText(kChatterLimitEntry))) << c.name;
+    EXPECT_GE(took, kChatterLimit) << c.name;
+    EXPECT_LE(took, kChatterLimit + kSecond) << c.name;
+    EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kChatterLimitEntry))) << c.name;
     port->onWrite = nullptr;
   }
 }
@@ -61,12 +72,12 @@ TEST_F(WaitBoundsTest, ChatterThatCompletesNoAnswerEndsTheExchangeAsSilenceWould
 TEST_F(WaitBoundsTest, ProgressWhileErasingEndsWithTheEraseTimeOutAtItsBound) {
   OpenLog();
   port->onWrite = [&](const Bytes&) {
-    Chatter(kSecond, 3600 * kSecond, AnswerText(kSectEraseToken));
+    Chatter(kSecond, 3600 * kSecond, AnswerText(words::kSectEraseToken));
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_ERASE_TIMEOUT);
-  EXPECT_GE(clock.NowMicros(), kErasingLimitMicros);
-  EXPECT_LE(clock.NowMicros(), kErasingLimitMicros + kSecond);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kEraseLimitEntry)));
+  EXPECT_GE(clock.NowMicros(), kErasingLimit);
+  EXPECT_LE(clock.NowMicros(), kErasingLimit + kSecond);
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kEraseLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
@@ -74,8 +85,8 @@ TEST_F(WaitBoundsTest, ErasingWithinItsBoundStillSucceeds) {
   // Progress for five minutes, then done: under the bound, as a slow
   // loader that reports its progress may be.
   port->onWrite = [&](const Bytes&) {
-    Chatter(kSecond, 300 * kSecond, AnswerText(kSectEraseToken));
-    port->Deliver(AnswerText(kSectWriteToken) + kAckText, 301 * kSecond);
+    Chatter(kSecond, 300 * kSecond, AnswerText(words::kSectEraseToken));
+    port->Deliver(AnswerText(words::kSectWriteToken) + kAckText, 301 * kSecond);
   };
   EXPECT_EQ(Send("S1130000285F245F2212226A000424290008237C2A\r"), TR_SUCCESS);
 }
@@ -88,10 +99,10 @@ TEST_F(WaitBoundsTest, StatusLinesKeepTheVerdictWaitGoingOnlyUpToItsBound) {
   };
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_NO_SUCCESS_REPLY);
-  EXPECT_LE(Seconds(), std::uint64_t{kVerdictCyclesMax} + 5);
+  EXPECT_LE(Seconds(), kVerdictCycles + 5);
   const std::string log = LogContents();
-  EXPECT_EQ(CountOf(log, LogText(kVerdictCycleEntry)), static_cast<std::size_t>(kVerdictCyclesMax));
-  EXPECT_TRUE(EndsWith(log, LogText(kVerdictWaitLimitEntry)));
+  EXPECT_EQ(CountOf(log, LogText(words::kVerdictCycleEntry)), kVerdictCycles);
+  EXPECT_TRUE(EndsWith(log, LogText(words::kVerdictWaitLimitEntry)));
 }
 
 TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
@@ -102,7 +113,7 @@ TEST_F(WaitBoundsTest, TheVerdictBehindAKibibyteOfStatusTextIsSeen) {
   const std::uint64_t verifyMicros = LoaderSettings().verifyTime.count() * 1000;
   port->onWrite = [&](const Bytes& written) {
     if (written == kTerminationSent) {
-      port->Deliver(status + AnswerText(kDownloadSuccessToken), verifyMicros);
+      port->Deliver(status + AnswerText(words::kDownloadSuccessToken), verifyMicros);
     }
   };
   PrepareImage(kImage);
@@ -126,8 +137,8 @@ TEST_F(WaitBoundsTest, ADeviceThatChattersAtEveryLineEndsTheUpdateWithinTwoMinut
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 120u);
-  EXPECT_EQ(lineSends, 1 + kSilentSendsLimit);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kDeviceSilentEntry)));
+  EXPECT_EQ(lineSends, 1 + kSilentSends);
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kDeviceSilentEntry)));
 }
 
 TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
@@ -138,7 +149,7 @@ TEST_F(WaitBoundsTest, APortThatTakesNothingEndsTheStreamWithinAMinute) {
   PrepareImage(kImage);
   EXPECT_EQ(SendImage(), TR_TIMEOUT);
   EXPECT_LT(Seconds(), 60u);
-  EXPECT_TRUE(EndsWith(LogContents(), LogText(kPortNotWritableEntry)));
+  EXPECT_TRUE(EndsWith(LogContents(), LogText(words::kPortNotWritableEntry)));
 }
 
 }  // namespace

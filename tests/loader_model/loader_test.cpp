@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
+#include "device_words.h"
 #include "srecord.h"
 
 namespace {
@@ -28,14 +28,11 @@ const char kData2[] = "S10500100001E9";
 const char kCount2[] = "S5030002FA";
 const char kTermination[] = "S9030000FC";
 
-template <std::size_t N>
-std::string Answer(const char (&token)[N]) {
-  return AnswerLineOf(token).text;
-}
-const std::string kAck(1, static_cast<char>(kAckByte));
+std::string Answer(const char* token) { return words::AnswerLine(token); }
+const std::string kAck(1, words::kAckByte);
 
-std::string CommandWord(const DeviceCommand& command) {
-  return std::string(command.text, command.count - 1);  // without its line end
+std::string CommandWord(const std::string& command) {
+  return command.substr(0, command.size() - 1);  // without its line end
 }
 
 // Drives one loader as devsim's loop does: each byte at its time, every
@@ -57,9 +54,7 @@ class LoaderDriver {
   std::string SendLine(const std::string& line) {
     return Send(line + static_cast<char>(kHostLineEnd));
   }
-  std::string SendCommand(const DeviceCommand& command) {
-    return Send(std::string(command.text, command.count));
-  }
+  std::string SendCommand(const char* command) { return Send(command); }
   // Time runs on; what the device says meanwhile.
   std::string Wait(Nanoseconds span) {
     now_ += span;
@@ -68,8 +63,8 @@ class LoaderDriver {
   }
   // Into download mode, through the erase, with the header taken.
   void ThroughErase() {
-    SendCommand(kAttentionCommand);
-    SendCommand(kDownloadModeCommand);
+    SendCommand(words::kAttentionText);
+    SendCommand(words::kDownloadModeText);
     SendLine(kHeader);
     Wait(LoaderSettings().eraseTime);
     loader_.TakeOutput();
@@ -93,16 +88,16 @@ class LoaderDriver {
 
 TEST(LoaderTest, AHealthyUpdateFromAttentionToReset) {
   LoaderDriver device;
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), Answer(kOkToken));
-  EXPECT_EQ(device.SendCommand(kDownloadModeCommand), Answer(kUpdateReadyToken));
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), Answer(words::kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kDownloadModeText), Answer(words::kUpdateReadyToken));
   EXPECT_TRUE(device.loader().EnteredDownload());
 
   // The first record starts the erase; its "." comes with "Sect Write".
-  EXPECT_EQ(device.SendLine(kHeader), Answer(kSectEraseToken));
+  EXPECT_EQ(device.SendLine(kHeader), Answer(words::kSectEraseToken));
   const auto erase = LoaderSettings().eraseTime;
   EXPECT_EQ(device.loader().NextTimer(), device.Now() + erase);
   EXPECT_EQ(device.Wait(erase - milliseconds(1)), "");
-  EXPECT_EQ(device.Wait(milliseconds(1)), Answer(kSectWriteToken) + kAck);
+  EXPECT_EQ(device.Wait(milliseconds(1)), Answer(words::kSectWriteToken) + kAck);
 
   for (const char* line : {kData1, kData2, kCount2}) EXPECT_EQ(device.SendLine(line), kAck);
   EXPECT_EQ(device.SendLine(kTermination), kAck);
@@ -110,13 +105,13 @@ TEST(LoaderTest, AHealthyUpdateFromAttentionToReset) {
   const auto verify = LoaderSettings().verifyTime;
   EXPECT_GT(verify, milliseconds(400));
   EXPECT_EQ(device.Wait(verify - milliseconds(1)), "");
-  EXPECT_EQ(device.Wait(milliseconds(1)), Answer(kDownloadSuccessToken));
+  EXPECT_EQ(device.Wait(milliseconds(1)), Answer(words::kDownloadSuccessToken));
 
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), Answer(kOkToken));
-  EXPECT_EQ(device.SendCommand(kResetCommand), Answer(kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), Answer(words::kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kResetText), Answer(words::kOkToken));
   // Restarted: idle, no timer, answering commands again.
   EXPECT_FALSE(device.loader().NextTimer().has_value());
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), Answer(kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), Answer(words::kOkToken));
 }
 
 TEST(LoaderTest, ActsOnlyWhenTheHostsLineEnds) {
@@ -125,7 +120,7 @@ TEST(LoaderTest, ActsOnlyWhenTheHostsLineEnds) {
   EXPECT_EQ(device.Send("a"), "");
   EXPECT_EQ(device.Send("\nt"), "");
   EXPECT_EQ(device.Wait(std::chrono::seconds(5)), "");
-  EXPECT_EQ(device.Send(std::string(1, static_cast<char>(kHostLineEnd))), Answer(kOkToken));
+  EXPECT_EQ(device.Send(std::string(1, static_cast<char>(kHostLineEnd))), Answer(words::kOkToken));
   // An LF after the CR starts no line of its own.
   EXPECT_EQ(device.Send("\n"), "");
 }
@@ -136,16 +131,17 @@ TEST(LoaderTest, IdleLoaderAnswersNothingButItsCommands) {
     EXPECT_EQ(device.SendLine(line), "") << line;
   }
   EXPECT_FALSE(device.loader().EnteredDownload());
-  EXPECT_EQ(device.SendLine(CommandWord(kAttentionCommand)), Answer(kOkToken));
+  EXPECT_EQ(device.SendLine(CommandWord(words::kAttentionText)), Answer(words::kOkToken));
 }
 
 TEST(LoaderTest, LinesThatComeWhileErasingAreAnsweredWithSectWrite) {
   LoaderDriver device;
-  device.SendCommand(kDownloadModeCommand);
-  EXPECT_EQ(device.SendLine(kHeader), Answer(kSectEraseToken));
+  device.SendCommand(words::kDownloadModeText);
+  EXPECT_EQ(device.SendLine(kHeader), Answer(words::kSectEraseToken));
   EXPECT_EQ(device.SendLine(kData1), "");
   EXPECT_EQ(device.SendLine(kData1), "");  // sent again: the same line
-  EXPECT_EQ(device.Wait(LoaderSettings().eraseTime), Answer(kSectWriteToken) + kAck + kAck + kAck);
+  EXPECT_EQ(device.Wait(LoaderSettings().eraseTime),
+            Answer(words::kSectWriteToken) + kAck + kAck + kAck);
   EXPECT_EQ(device.SendLine(kData2), kAck);
 }
 
@@ -153,11 +149,11 @@ TEST(LoaderTest, AnEmptyFirstLineIsALineOfItsOwn) {
   // Not a resend of the nothing before it: no fault setting left at 0
   // ("off") may take it for its line.
   LoaderDriver device;
-  device.SendCommand(kDownloadModeCommand);
-  EXPECT_EQ(device.SendLine(""), Answer(kSectEraseToken));
-  EXPECT_EQ(device.Wait(LoaderSettings().eraseTime), Answer(kSectWriteToken) + kAck);
+  device.SendCommand(words::kDownloadModeText);
+  EXPECT_EQ(device.SendLine(""), Answer(words::kSectEraseToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().eraseTime), Answer(words::kSectWriteToken) + kAck);
   EXPECT_EQ(device.SendLine(kTermination), kAck);
-  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(kDownloadErrorToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(words::kDownloadErrorToken));
 }
 
 TEST(LoaderTest, TheVerdictJudgesTheRecordsTaken) {
@@ -167,8 +163,8 @@ TEST(LoaderTest, TheVerdictJudgesTheRecordsTaken) {
     VerdictMode mode;
     std::string verdict;
   };
-  const std::string success = Answer(kDownloadSuccessToken);
-  const std::string error = Answer(kDownloadErrorToken);
+  const std::string success = Answer(words::kDownloadSuccessToken);
+  const std::string error = Answer(words::kDownloadErrorToken);
   const Case cases[] = {
       {"whole image", {kData1, kData2, kCount2, kTermination}, VerdictMode::kJudge, success},
       {"no count record", {kData1, kTermination}, VerdictMode::kJudge, success},
@@ -193,9 +189,9 @@ TEST(LoaderTest, TheVerdictJudgesTheRecordsTaken) {
 TEST(LoaderTest, ABadChecksumIsASumErrorAndTheLineIsNotTaken) {
   LoaderDriver device;
   device.ThroughErase();
-  EXPECT_EQ(device.SendLine("S1060020000000D8"), Answer(kSumErrorToken));
+  EXPECT_EQ(device.SendLine("S1060020000000D8"), Answer(words::kSumErrorToken));
   EXPECT_EQ(device.SendLine(kTermination), kAck);
-  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(kDownloadSuccessToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(words::kDownloadSuccessToken));
 }
 
 TEST(LoaderTest, ALineLongerThanTheLoadersBufferIsNotTaken) {
@@ -203,7 +199,7 @@ TEST(LoaderTest, ALineLongerThanTheLoadersBufferIsNotTaken) {
   device.ThroughErase();
   EXPECT_EQ(device.SendLine("S1" + std::string(kLoaderLineMax + 50, '0')), kAck);
   EXPECT_EQ(device.SendLine(kTermination), kAck);
-  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(kDownloadErrorToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(words::kDownloadErrorToken));
 }
 
 TEST(LoaderTest, TakenRecordsAreWrittenAsTheyCame) {
@@ -238,10 +234,10 @@ TEST(LoaderTest, FaultsAtOneLine) {
     bool hangup = false;
   };
   const Case cases[] = {
-      {"error", [](LoaderSettings& s) { s.errorLine = 2; }, Answer(kErrorToken),
-       Answer(kErrorToken)},
-      {"sum error", [](LoaderSettings& s) { s.sumErrorLine = 2; }, Answer(kSumErrorToken),
-       Answer(kSumErrorToken)},
+      {"error", [](LoaderSettings& s) { s.errorLine = 2; }, Answer(words::kErrorToken),
+       Answer(words::kErrorToken)},
+      {"sum error", [](LoaderSettings& s) { s.sumErrorLine = 2; }, Answer(words::kSumErrorToken),
+       Answer(words::kSumErrorToken)},
       {"ack lost once", [](LoaderSettings& s) { s.dropAckLine = 2; }, "", kAck},
       {"ack lost twice",
        [](LoaderSettings& s) {
@@ -282,8 +278,8 @@ TEST(LoaderTest, ChatterAndNoiseComeBeforeTheAcknowledgement) {
     // More than the host's reply store holds, one "." only, at the end.
     EXPECT_GT(answer.size(), 255u);
     EXPECT_EQ(answer.find(kAck), answer.size() - 1);
-    EXPECT_EQ(answer.find(kOkToken), std::string::npos);
-    EXPECT_EQ(answer.find(kErrorToken), std::string::npos);
+    EXPECT_EQ(answer.find(words::kOkToken), std::string::npos);
+    EXPECT_EQ(answer.find(words::kErrorToken), std::string::npos);
   }
 }
 
@@ -303,14 +299,15 @@ TEST(LoaderTest, ABabblingDeviceTalksForEverAndAnswersNothing) {
     said += device.SendLine(kData1);
   }
   EXPECT_EQ(said.find(kAck), std::string::npos);
-  for (const char* token : {kOkToken, kErrorToken, kSumErrorToken, kDownloadSuccessToken}) {
+  for (const char* token :
+       {words::kOkToken, words::kErrorToken, words::kSumErrorToken, words::kDownloadSuccessToken}) {
     EXPECT_EQ(said.find(token), std::string::npos) << token;
   }
   // Commands are lost in the talk too, until the host closes the line.
-  EXPECT_EQ(device.SendCommand(kResetCommand), "");
+  EXPECT_EQ(device.SendCommand(words::kResetText), "");
   device.loader().HostClosed();
   EXPECT_FALSE(device.loader().NextTimer().has_value());
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), Answer(kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), Answer(words::kOkToken));
 }
 
 TEST(LoaderTest, StatusTextBeforeOrInPlaceOfTheVerdict) {
@@ -335,7 +332,7 @@ TEST(LoaderTest, StatusTextBeforeOrInPlaceOfTheVerdict) {
     for (const char* line : {kData1, kData2, kCount2, kTermination}) device.SendLine(line);
     std::string said = device.Wait(settings.verifyTime);
     said += device.Wait(std::chrono::seconds(60));
-    const auto verdict = said.find(kDownloadSuccessToken);
+    const auto verdict = said.find(words::kDownloadSuccessToken);
     EXPECT_EQ(verdict != std::string::npos, c.verdict);
     EXPECT_GE(c.verdict ? verdict : said.size(), c.textBefore);
     if (!c.verdict) {
@@ -360,7 +357,7 @@ TEST(LoaderTest, StopsReadingBeforeTheLineItIsToldOf) {
 
   settings.stopReadingLine = 1;
   LoaderDriver atDownload(settings);
-  atDownload.SendCommand(kDownloadModeCommand);
+  atDownload.SendCommand(words::kDownloadModeText);
   EXPECT_TRUE(atDownload.loader().StopReadingRequested());
 }
 
@@ -383,18 +380,19 @@ TEST(LoaderTest, CommandsItIsToldToIgnore) {
     LoaderSettings settings;
     c.set(settings);
     LoaderDriver device(settings);
-    EXPECT_EQ(device.SendCommand(kAttentionCommand), c.attention ? Answer(kOkToken) : "");
-    EXPECT_EQ(device.SendCommand(kDownloadModeCommand),
-              c.download ? Answer(kUpdateReadyToken) : "");
+    EXPECT_EQ(device.SendCommand(words::kAttentionText),
+              c.attention ? Answer(words::kOkToken) : "");
+    EXPECT_EQ(device.SendCommand(words::kDownloadModeText),
+              c.download ? Answer(words::kUpdateReadyToken) : "");
     if (c.download) {
       device.SendLine(kHeader);
       device.Wait(settings.eraseTime);
       device.SendLine(kTermination);
-      EXPECT_EQ(device.Wait(settings.verifyTime), Answer(kDownloadSuccessToken));
+      EXPECT_EQ(device.Wait(settings.verifyTime), Answer(words::kDownloadSuccessToken));
     }
-    EXPECT_EQ(device.SendCommand(kAttentionCommand),
-              c.attentionAfterDownload ? Answer(kOkToken) : "");
-    EXPECT_EQ(device.SendCommand(kResetCommand), c.reset ? Answer(kOkToken) : "");
+    EXPECT_EQ(device.SendCommand(words::kAttentionText),
+              c.attentionAfterDownload ? Answer(words::kOkToken) : "");
+    EXPECT_EQ(device.SendCommand(words::kResetText), c.reset ? Answer(words::kOkToken) : "");
   }
 }
 
@@ -402,8 +400,8 @@ TEST(LoaderTest, AnEraseThatNeverEndsHasNoTimer) {
   LoaderSettings settings;
   settings.eraseForever = true;
   LoaderDriver device(settings);
-  device.SendCommand(kDownloadModeCommand);
-  EXPECT_EQ(device.SendLine(kHeader), Answer(kSectEraseToken));
+  device.SendCommand(words::kDownloadModeText);
+  EXPECT_EQ(device.SendLine(kHeader), Answer(words::kSectEraseToken));
   EXPECT_FALSE(device.loader().NextTimer().has_value());
   EXPECT_EQ(device.SendLine(kData1), "");
   EXPECT_EQ(device.Wait(std::chrono::hours(1)), "");
@@ -413,14 +411,14 @@ TEST(LoaderTest, AVerifyingLoaderTakesNoLines) {
   LoaderDriver device;
   device.ThroughErase();
   device.SendLine(kTermination);
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), "");
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), "");
   EXPECT_EQ(device.SendLine(kData1), "");
-  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(kDownloadSuccessToken));
+  EXPECT_EQ(device.Wait(LoaderSettings().verifyTime), Answer(words::kDownloadSuccessToken));
 }
 
 TEST(LoaderTest, TheHostClosingTheLineRestartsTheLoader) {
   LoaderDriver device;
-  device.SendCommand(kDownloadModeCommand);
+  device.SendCommand(words::kDownloadModeText);
   device.SendLine(kHeader);  // erasing, with a timer
   device.Send("at");         // half a line
   device.loader().HostClosed();
@@ -428,7 +426,7 @@ TEST(LoaderTest, TheHostClosingTheLineRestartsTheLoader) {
   EXPECT_FALSE(device.loader().NextTimer().has_value());
   EXPECT_EQ(device.Wait(LoaderSettings().eraseTime), "") << "no Sect Write after the restart";
   // The half line is gone: the next line is a command of its own.
-  EXPECT_EQ(device.SendCommand(kAttentionCommand), Answer(kOkToken));
+  EXPECT_EQ(device.SendCommand(words::kAttentionText), Answer(words::kOkToken));
 }
 
 }  // namespace

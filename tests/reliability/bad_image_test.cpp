@@ -90,7 +90,8 @@ const BadImage kBadImages[] = {
      false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 2: binary content, not S-record text: byte 0x00 at column 5"},
     {"OneMiBLine", std::string(kHeader) + "S3" + std::string(kMiB, 'A') + "\r\n" + kTermination,
-     false, Meanwhile::kNothing, false, kRefused, 0, 0, 0, "[IMAGE REFUSED]\r\nline 2: "},
+     false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
+     "[IMAGE REFUSED]\r\nline 2: a line longer than 4096 bytes"},
     {"Empty", "", false, Meanwhile::kNothing, false, kRefused, 0, 0, 0,
      "[IMAGE REFUSED]\r\nline 0: the image has no lines"},
     {"Directory", "", true, Meanwhile::kNothing, false, StartOutcome::kImageUnreadable, 0, 0, 0,
@@ -118,8 +119,9 @@ const BadImage kBadImages[] = {
     // The open image is read to its end whatever happens to its name.
     {"RemovedAfterTheCount", Good(), false, Meanwhile::kRemoved, false, kReady, TR_SUCCESS, 3, 3,
      ""},
-    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, false, kReady, TR_NO_SUCCESS_REPLY,
-     3, 0, kNoVerdict},
+    // Not the image that was checked: nothing of it may pass for the image.
+    {"EmptiedAfterTheCount", Good(), false, Meanwhile::kEmptied, false, kReady, TR_IMAGE_CHANGED, 3,
+     0, "[IMAGE CHANGED]\r\n"},
 };
 
 // The log after the last image line: the ten wait cycles, with nothing sent

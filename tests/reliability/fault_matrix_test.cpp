@@ -14,7 +14,6 @@
 #include "protocol_text.h"
 #include "reliability_support.h"
 #include "text.h"
-#include "wait_limits.h"
 #include "whole_update.h"
 
 namespace {
@@ -27,18 +26,20 @@ constexpr auto kStopped = StartOutcome::kCancelled;
 
 // Log tails.
 const std::string kSuccess;  // no log: it is deleted
-const std::string kIntervalOver = LogText(kIntervalOverEntry);
-const std::string kPortLost = LogText(kPortLostEntry);
-const std::string kCancelled = LogText(kCancelledEntry);
-const std::string kWaitCycle = LogText(kVerdictCycleEntry);
-const std::string kDeviceSilent = LogText(kDeviceSilentEntry);
-const std::string kErrorLine = LogText(kChkbufEntry) + kErrorToken + "\r\r\n";
-const std::string kSumErrorLine = LogText(kChkbufEntry) + kSumErrorToken + "\r\r\n";
-const std::string kEraseNotice = LogText(kSectEraseEntry);
-const std::string kDownloadErrorLine = LogText(kChkbuf2Entry) + kDownloadErrorToken + "\r";
-const std::string kResetUnanswered = LogText(kIntervalOverEntry) + LogText(kResetFailedEntry);
-const std::string kResetLost = LogText(kPortLostEntry) + LogText(kResetFailedEntry);
-const std::string kPortNotWritable = LogText(kPortNotWritableEntry);
+const std::string kIntervalOver = LogText(words::kIntervalOverEntry);
+const std::string kPortLost = LogText(words::kPortLostEntry);
+const std::string kCancelled = LogText(words::kCancelledEntry);
+const std::string kWaitCycle = LogText(words::kVerdictCycleEntry);
+const std::string kDeviceSilent = LogText(words::kDeviceSilentEntry);
+const std::string kErrorLine = LogText(words::kChkbufEntry) + words::kErrorToken + "\r\r\n";
+const std::string kSumErrorLine = LogText(words::kChkbufEntry) + words::kSumErrorToken + "\r\r\n";
+const std::string kEraseNotice = LogText(words::kSectEraseEntry);
+const std::string kDownloadErrorLine =
+    LogText(words::kChkbuf2Entry) + words::kDownloadErrorToken + "\r";
+const std::string kResetUnanswered =
+    LogText(words::kIntervalOverEntry) + LogText(words::kResetFailedEntry);
+const std::string kResetLost = LogText(words::kPortLostEntry) + LogText(words::kResetFailedEntry);
+const std::string kPortNotWritable = LogText(words::kPortNotWritableEntry);
 
 // Virtual seconds. A healthy update takes about 8 s; the protocol's waits
 // add 60 s (attention handshake), 200 s (erase), 10 s (verdict), and each
@@ -47,7 +48,7 @@ constexpr double kHealthy = 10;
 constexpr double kAttentionWait = 60;
 constexpr double kVerdictWait = 10;
 constexpr double kEraseWait = 200;
-constexpr double kIdleScan = kSilenceLimitMicros / 1e6;
+constexpr double kIdleScan = 2;                     // a send left unanswered: the 2 s silence limit
 constexpr double kLastLineSend = kIdleScan + 0.41;  // with the short line's pause
 
 // One cell: a fault at a phase and how the update is to end, built by name
@@ -181,13 +182,9 @@ const Cell kCells[] = {
         .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
         .Within(2 + kEraseWait + 1)
         .AtLeast(kEraseWait),
-    // The error's line end finds "Sect Erase" still visible after "Sect
-    // Write" ended the erase: erasing begins again and only the erase
-    // time-out ends the update; the error itself is never seen.
-    Cell(P::kFirstLine, F::kErrorAfterErase)
-        .Ends(TR_ERASE_TIMEOUT, kEraseNotice)
-        .Within(2 + kEraseWait + 3)
-        .AtLeast(kEraseWait),
+    // The error right behind "Sect Write" is heard when it comes: the erase
+    // (1.5 s) and the pause after it (2 s), not the erase's 200 s limit.
+    Cell(P::kFirstLine, F::kErrorAfterErase).Ends(TR_ERROR, kErrorLine).Within(2 + 2 + 2),
     Cell(P::kFirstLine, F::kWriteFailure).Ends(TR_TIMEOUT, kPortNotWritable).Within(kHealthy),
     Cell(P::kFirstLine, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(2),
 
@@ -257,10 +254,9 @@ const Cell kCells[] = {
     Cell(P::kVerdict, F::kDownloadError)
         .Ends(TR_DOWNLOAD_ERROR, kDownloadErrorLine)
         .Within(kHealthy),
-    Cell(P::kVerdict, F::kEarlyVerdict)
-        .Ends(TR_NO_SUCCESS_REPLY, kWaitCycle)
-        .Within(kHealthy + kVerdictWait)
-        .AtLeast(kVerdictWait),
+    // The verdict comes in the same read as the last line's ".": it is
+    // still the verdict.
+    Cell(P::kVerdict, F::kEarlyVerdict).Succeeds().Within(kHealthy),
     Cell(P::kVerdict, F::kOperatorStop).Ends(TR_CANCELLED, kCancelled).Within(kHealthy),
 
     Cell(P::kResetAttention, F::kSilence)

@@ -20,8 +20,7 @@ std::string Noise() {
   while (noise.size() < 64) {
     state = state * 1664525u + 1013904223u;
     const auto byte = static_cast<char>(state >> 24);
-    if (byte != static_cast<char>(kAckByte) && byte != '\n' && byte != '\0' && byte != 'O' &&
-        byte != 'E') {
+    if (byte != words::kAckByte && byte != '\n' && byte != '\0' && byte != 'O' && byte != 'E') {
       noise += byte;
     }
   }
@@ -100,9 +99,10 @@ PhaseFaults::PhaseFaults(ScriptedPort& port, Phase phase, Fault fault)
 }
 
 Phase PhaseFaults::PhaseOfWrite(const Bytes& written) const {
-  if (written == kAttentionText) return imageDone_ ? Phase::kResetAttention : Phase::kAttention;
-  if (written == kDownloadModeText) return Phase::kDownloadMode;
-  if (written == kResetText) return Phase::kReset;
+  if (written == words::kAttentionText)
+    return imageDone_ ? Phase::kResetAttention : Phase::kAttention;
+  if (written == words::kDownloadModeText) return Phase::kDownloadMode;
+  if (written == words::kResetText) return Phase::kReset;
   if (written.rfind("S9", 0) == 0) return Phase::kLastLine;
   if (written.rfind("S0", 0) == 0) return Phase::kFirstLine;
   return Phase::kMiddleLine;
@@ -114,10 +114,10 @@ Bytes PhaseFaults::Deliver(const Bytes& prompt, Bytes said) {
     phase = PhaseOfWrite(prompt);
   } else {
     // In the device's own time: the end of the erase, or the verdict.
-    phase = said.rfind(kSectWriteToken, 0) == 0 ? Phase::kFirstLine : Phase::kVerdict;
+    phase = said.rfind(words::kSectWriteToken, 0) == 0 ? Phase::kFirstLine : Phase::kVerdict;
     if (phase == Phase::kFirstLine && laterDropped_) return {};
   }
-  if (IsLine(phase) && refusedDownload_) said = AnswerText(kErrorToken);
+  if (IsLine(phase) && refusedDownload_) said = AnswerText(words::kErrorToken);
   if (phase == Phase::kLastLine && !prompt.empty()) {
     imageDone_ = true;
     // Faults of the verdict wait that come at a time, not with the verdict.
@@ -131,7 +131,7 @@ Bytes PhaseFaults::Deliver(const Bytes& prompt, Bytes said) {
   said = Faulted(phase, said);
   if (silent_) return {};
   if (phase == Phase::kVerdict &&
-      said.find(AnswerText(kDownloadSuccessToken)) != std::string::npos) {
+      said.find(AnswerText(words::kDownloadSuccessToken)) != std::string::npos) {
     verdictSuccessSent_ = true;
   }
   return said;
@@ -148,7 +148,7 @@ Bytes PhaseFaults::Faulted(Phase phase, Bytes said) {
   // The first line is answered twice: "Sect Erase" at once, and "Sect Write"
   // with the line's "." once the erase is done. Faults that replace or end
   // the answer meet the first; those that disturb it, the second.
-  const bool eraseNotice = phase == Phase::kFirstLine && said.rfind(kSectEraseToken, 0) == 0;
+  const bool eraseNotice = phase == Phase::kFirstLine && said.rfind(words::kSectEraseToken, 0) == 0;
   switch (fault_) {
     case Fault::kHangUp:
       applied_ = true;
@@ -164,7 +164,8 @@ Bytes PhaseFaults::Faulted(Phase phase, Bytes said) {
       // A loader that refused download mode goes on refusing image lines.
       if (phase == Phase::kDownloadMode) refusedDownload_ = true;
       if (eraseNotice) laterDropped_ = true;
-      return fault_ == Fault::kError ? AnswerText(kErrorToken) : AnswerText(kSumErrorToken);
+      return fault_ == Fault::kError ? AnswerText(words::kErrorToken)
+                                     : AnswerText(words::kSumErrorToken);
     case Fault::kWriteFailure:  // the port refuses the writes
     case Fault::kEraseForever:  // the loader's own settings
     case Fault::kDownloadError:
@@ -181,9 +182,10 @@ Bytes PhaseFaults::Faulted(Phase phase, Bytes said) {
     case Fault::kMissing:
       if (!IsLine(phase)) return {};
       // The "." that ends every line's answer.
-      if (!said.empty() && said.back() == static_cast<char>(kAckByte)) said.pop_back();
+      if (!said.empty() && said.back() == words::kAckByte) said.pop_back();
       return said;
-    case Fault::kErrorAfterErase: return AnswerText(kSectWriteToken) + AnswerText(kErrorToken);
+    case Fault::kErrorAfterErase:
+      return AnswerText(words::kSectWriteToken) + AnswerText(words::kErrorToken);
     default: return said;
   }
 }

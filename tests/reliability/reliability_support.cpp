@@ -10,6 +10,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
@@ -18,6 +19,8 @@ std::size_t OpenDescriptors() {
        it != std::filesystem::directory_iterator(); it.increment(error)) {
     ++count;
   }
+  // A list that cannot be read would compare equal to itself and pass.
+  if (error || count == 0) throw std::runtime_error("cannot list /proc/self/fd");
   return count - 1;  // the iterator's own
 }
 
@@ -31,12 +34,12 @@ std::string DescribeDescriptors() {
   return out.str();
 }
 
-std::size_t ResidentKiB() {
+std::optional<std::size_t> ResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
   }
-  return 0;
+  return std::nullopt;
 }
 
 std::size_t HeapInUse() {

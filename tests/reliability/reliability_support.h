@@ -19,14 +19,16 @@ constexpr bool kSanitizedBuild = false;
 #endif
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Descriptors this process has open.
 std::size_t OpenDescriptors();
 // The targets of the open descriptors, one a line, to show what leaked.
 std::string DescribeDescriptors();
-// Resident memory, in KiB.
-std::size_t ResidentKiB();
+// Resident memory, in KiB; none when the system does not tell it (no VmRSS
+// line in /proc/self/status), so that a check of it cannot pass unchecked.
+std::optional<std::size_t> ResidentKiB();
 // Bytes the heap holds in use: the sanitizer's allocator's count where one
 // is in use, the C library's elsewhere.
 std::size_t HeapInUse();

@@ -73,7 +73,7 @@ LoaderPtySettings SettingsFor(Kind kind) {
 
 struct Footprint {
   std::size_t descriptors;
-  std::size_t residentKiB;
+  std::optional<std::size_t> residentKiB;
   std::size_t heapBytes;
 };
 
@@ -132,8 +132,8 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
   std::printf(
       "soak: %d updates, %d succeeded; descriptors %zu -> %zu, resident %zu KiB -> %zu KiB, "
       "heap in use %zu -> %zu bytes\n",
-      kUpdates, successes, warm.descriptors, end.descriptors, warm.residentKiB, end.residentKiB,
-      warm.heapBytes, end.heapBytes);
+      kUpdates, successes, warm.descriptors, end.descriptors, warm.residentKiB.value_or(0),
+      end.residentKiB.value_or(0), warm.heapBytes, end.heapBytes);
   EXPECT_EQ(successes, kUpdates / 2);
   EXPECT_LE(end.descriptors, warm.descriptors) << DescribeDescriptors();
   EXPECT_LE(end.heapBytes, warm.heapBytes + kHeapSlackBytes);
@@ -142,7 +142,9 @@ TEST_F(SoakTest, TwoHundredUpdatesInARowLeaveNothingBehind) {
     // memory grows without a leak. The heap's count above covers this build.
     std::printf("soak: resident memory not checked in a sanitizer build\n");
   } else {
-    EXPECT_LE(end.residentKiB, warm.residentKiB + kResidentSlackKiB);
+    ASSERT_TRUE(warm.residentKiB && end.residentKiB)
+        << "no VmRSS in /proc/self/status: resident memory cannot be checked";
+    EXPECT_LE(*end.residentKiB, *warm.residentKiB + kResidentSlackKiB);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "protocol.h"
+#include "protocol_text.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ std::optional<std::uint64_t> LoaderLine::NextMicros() const {
 }
 
 void LoaderLine::SkipToDownloadMode() {
-  for (std::uint32_t i = 0; i < kDownloadModeCommand.count; ++i) {
-    loader_.Receive(kDownloadModeCommand.Bytes()[i], TimePoint());
+  for (const char c : std::string(words::kDownloadModeText)) {
+    loader_.Receive(static_cast<std::uint8_t>(c), TimePoint());
   }
   loader_.TakeOutput();
 }

@@ -89,6 +89,26 @@ def wrong_checksum(line: str) -> str:
     return line[:-2] + "%02X" % ((int(line[-2:], 16) + 1) & 0xFF)
 
 
+def other_data(line: str) -> str:
+    """The same S-record with its last data byte changed and its checksum
+    made right again: another image of the same shape."""
+    data = bytearray.fromhex(line[2:-2])
+    data[-1] ^= 0x5A
+    return line[:2] + data.hex().upper() + "%02X" % (0xFF - (sum(data) & 0xFF))
+
+
+def replaced_past(lines: list, first: int) -> list:
+    """The image with every data record from line `first` (from 1) on
+    holding other data."""
+    return [other_data(line) if number >= first and line[:2] in ("S1", "S2", "S3") else line
+            for number, line in enumerate(lines, 1)]
+
+
+def termination_records(path: str) -> list:
+    """The termination records (S7, S8, S9) a device's received file holds."""
+    return [line for line in read_text(path).splitlines() if line[:2] in ("S7", "S8", "S9")]
+
+
 def speed_of(row) -> str:
     """slow: minutes of real time, run only on request; long: about a minute
     or more, run by the plain build but not again by the sanitizer builds,

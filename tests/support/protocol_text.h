@@ -1,11 +1,12 @@
-// The protocol's words (protocol.h) as the tests meet them: a log entry as
-// the log file holds it, an answer as the device sends it, a command's
-// bytes. The tests spell every word from here, never from a literal.
+// The protocol's words as the tests meet them, from the hand-spelled tables
+// (device_words.h, log_entries.h), never from the host's header: a log entry
+// as the log file holds it, an answer as the device sends it.
 #pragma once
 
 #include <string>
 
-#include "protocol.h"
+#include "device_words.h"
+#include "log_entries.h"
 
 // An entry as written to the log: ASCII, each line end written CR LF.
 inline std::string LogText(const char16_t* entry) {
@@ -18,13 +19,6 @@ inline std::string LogText(const char16_t* entry) {
 }
 
 // An answer token with the device's line end.
-template <std::size_t N>
-std::string AnswerText(const char (&token)[N]) {
-  return AnswerLineOf(token).text;
-}
+inline std::string AnswerText(const char* token) { return words::AnswerLine(token); }
 
-inline std::string CommandText(const DeviceCommand& command) {
-  return std::string(command.text, command.count);
-}
-
-inline const std::string kAckText(1, static_cast<char>(kAckByte));
+inline const std::string kAckText(1, words::kAckByte);

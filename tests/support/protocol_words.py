@@ -1,21 +1,24 @@
-"""The protocol's words for the Python tests, read from engine/protocol.h:
-the commands, the answer tokens and the log entries, by their C++ names,
-so that a changed word is changed in one place for every test."""
+"""The protocol's words for the Python tests, read from the tables that
+spell them by hand (tools/loader_model/device_words.h for the commands and
+answers, tests/support/log_entries.h for the log entries), never from the
+host's own header: by their C++ names, so that every test reads the same
+spelling, and one unit test holds it against the host's."""
 
 import os
 import re
 
-_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
-                       "engine", "protocol.h")
+_HERE = os.path.dirname(os.path.abspath(__file__))
+_TABLES = (os.path.join(_HERE, os.pardir, os.pardir, "tools", "loader_model", "device_words.h"),
+           os.path.join(_HERE, "log_entries.h"))
 _WORD = re.compile(r'inline constexpr char(?:16_t)? (k\w+)\[\] = u?"((?:[^"\\]|\\.)*)";')
 
 
 def _read():
-    with open(_HEADER, encoding="utf-8") as header:
-        text = header.read()
     words = {}
-    for name, literal in _WORD.findall(text):
-        words[name] = literal.encode("ascii").decode("unicode_escape")
+    for table in _TABLES:
+        with open(table, encoding="utf-8") as header:
+            for name, literal in _WORD.findall(header.read()):
+                words[name] = literal.encode("ascii").decode("unicode_escape")
     return words
 
 

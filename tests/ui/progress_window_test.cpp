@@ -326,8 +326,9 @@ const ResultCase kResults[] = {
     {"PortLost", TR_PORT_LOST, u"MOTデータ送信エラー COMポート切断"},
     {"Cancelled", TR_CANCELLED, u"MOTデータ送信エラー 中断されました"},
     {"ImageUnreadable", TR_IMAGE_UNREADABLE, u"MOTデータ送信エラー MOTファイル読込エラー"},
+    {"ImageChanged", 12, u"MOTデータ送信エラー 送信中にMOTファイルが変更されました"},
     {"Unassigned8", 8, nullptr},
-    {"Unknown12", 12, nullptr},
+    {"Unknown13", 13, nullptr},
     {"Negative", -1, nullptr},
 };
 
@@ -493,7 +494,8 @@ TEST_F(ProgressWindowTest, AWindowThatFailsAfterItsWorkerStartedStillEndsTheUpda
   EXPECT_FALSE(workerThread);
   EXPECT_FALSE(updateContext.CancelRequested()) << "the next update starts afresh";
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kCancelledEntry)));
+  EXPECT_TRUE(
+      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(words::kCancelledEntry)));
 }
 
 TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOutMessage) {
@@ -518,8 +520,8 @@ TEST_F(ProgressWindowTest, ADeviceThatChattersWithoutAnsweringEndsWithTheTimeOut
   EXPECT_EQ(desktop.boxes[0].text, u"MOTデータ送信エラー タイムアウト");
   EXPECT_FALSE(AnythingOpen());
   ASSERT_TRUE(LogOnDisk());
-  EXPECT_TRUE(
-      EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"), LogText(kDeviceSilentEntry)));
+  EXPECT_TRUE(EndsWith(ReadFileBytes(scratch.Path() / "Lintor_Log.txt"),
+                       LogText(words::kDeviceSilentEntry)));
   EXPECT_LT(clock.NowMicros(), 120'000'000u) << "virtual time";
 }
 

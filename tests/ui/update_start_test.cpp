@@ -7,7 +7,6 @@
 
 #include "main_window.h"
 #include "messages.h"
-#include "protocol.h"
 #include "resource.h"
 #include "update_context.h"
 #include "win_app.h"
@@ -114,7 +113,7 @@ TEST_P(UpdateStartFailureTest, ClosesWhatItOpenedThenShowsItsMessage) {
   const auto log = scratch.Path() / "Lintor_Log.txt";
   EXPECT_EQ(std::filesystem::is_regular_file(log), failure.logLeft);
   if (failure.logLeft) {
-    EXPECT_EQ(ReadFileBytes(log).rfind(LogText(kLogStartEntry), 0), 0u);
+    EXPECT_EQ(ReadFileBytes(log).rfind(LogText(words::kLogStartEntry), 0), 0u);
   }
   if (failure.fault == Fault::kImageRefused) {
     EXPECT_NE(ReadFileBytes(log).find("[IMAGE REFUSED]\r\nline 2: checksum 2B is wrong"),
@@ -170,7 +169,7 @@ TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
   ChooseImage(WriteImage(2));
   const std::string answer = GetParam().answer;
   loader->onAnswer = [answer](const Bytes& prompt, const Bytes& said) {
-    return prompt == kDownloadModeText ? answer : said;
+    return prompt == words::kDownloadModeText ? answer : said;
   };
   bool progressShown = false;
   WindowScript script;
@@ -189,9 +188,9 @@ TEST_P(DownloadModeAnswerTest, StillCountsAsAcceptedAndTheTransferRuns) {
 }
 
 const AcceptedAnswer kAcceptedAnswers[] = {
-    {"SumError", AnswerText(kSumErrorToken)},
-    {"Error", AnswerText(kErrorToken)},
-    {"EraseThatNeverEnds", AnswerText(kSectEraseToken)},
+    {"SumError", AnswerText(words::kSumErrorToken)},
+    {"Error", AnswerText(words::kErrorToken)},
+    {"EraseThatNeverEnds", AnswerText(words::kSectEraseToken)},
 };
 INSTANTIATE_TEST_SUITE_P(Start, DownloadModeAnswerTest, ::testing::ValuesIn(kAcceptedAnswers),
                          [](const auto& info) { return std::string(info.param.name); });

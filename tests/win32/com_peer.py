@@ -22,7 +22,12 @@ needs, one line per request and one line per answer:
   absent NAME        no port behind NAME, even one Wine mapped itself  -> ok
 
 NAME is a port name such as COM3. Usage: com_peer.py COMMAND...
-(exits with COMMAND's status; the links it made are gone afterwards)
+(exits with COMMAND's status, or 1 if that is 0 and a later action failed;
+the links it made are gone afterwards)
+
+A later action that fails is told on standard error as it fails, amid the
+output of the test that scheduled it, and fails the run at its end: the
+requests of the tests after it are not held to account for it.
 """
 
 import os
@@ -124,7 +129,7 @@ class Peer:
         # Requests and the later actions they schedule act one at a time.
         self.lock = threading.RLock()
         self.timers = []
-        self.late_failure = None  # a later action that failed, for the next answer
+        self.late_failures = []  # later actions that failed, for the end of the run
 
     def link(self, name):
         return os.path.join(self.devices, name.lower())
@@ -142,7 +147,7 @@ class Peer:
             return self.answer_now(request)
 
     def later(self, words):
-        """Schedules a send or a hang-up; a failure then fails the next request."""
+        """Schedules a send or a hang-up; a failure is told when it happens."""
         milliseconds, request = int(words[0]), " ".join(words[1:])
         if words[1] not in ("send", "hangup"):
             raise RuntimeError("only send and hangup can come later: " + request)
@@ -152,7 +157,9 @@ class Peer:
             try:
                 self.answer(request)
             except Exception as error:  # pylint: disable=broad-except
-                self.late_failure = "%s failed: %s" % (request, error)
+                failure = "later %s failed: %s" % (request, error)
+                self.late_failures.append(failure)
+                print("com_peer.py: " + failure, file=sys.stderr, flush=True)
 
         timer = threading.Timer(milliseconds / 1000.0, act)
         self.timers.append(timer)
@@ -160,9 +167,6 @@ class Peer:
         return "ok"
 
     def answer_now(self, request):
-        if self.late_failure:
-            failure, self.late_failure = self.late_failure, None
-            raise RuntimeError(failure)
         words = request.split()
         if words[0] == "later":
             return self.later(words[1:])
@@ -236,10 +240,13 @@ def main(argv):
     server.start()
     start_quiet_wineserver()
     try:
-        return subprocess.call(command, env=env)
+        status = subprocess.call(command, env=env)
     finally:
         listener.close()
         peer.close()
+    for failure in peer.late_failures:
+        print("com_peer.py: " + failure, file=sys.stderr)
+    return 1 if status == 0 and peer.late_failures else status
 
 
 if __name__ == "__main__":

@@ -137,7 +137,7 @@ TEST_P(PortWaitTest, TheReplyScanReportsAHangUpMidSilenceAsALostPort) {
   updateContext.logFile.Close();
   CFile::Remove(kLogFileName);
   EXPECT_EQ(result, TR_PORT_LOST);
-  EXPECT_LT(took, kSilenceLimitMicros / 1000) << "seen before the silence limit ran out";
+  EXPECT_LT(took, 2000u) << "seen before the 2 s silence limit ran out";
 }
 
 TEST_P(PortWaitTest, AWriteToAFarEndThatStoppedReadingFailsWithinTheStallLimit) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "device_loop.h"
+#include "lintor_version.h"
+#include "man_page.h"
 #include "options.h"
 
 namespace {
@@ -25,10 +27,17 @@ bool IsDirectory(const std::string& path) {
 int main(int argc, char** argv) {
   DevsimOptions options;
   std::string error;
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
   switch (ParseOptions(argc, argv, options, error)) {
-    case ParseOutcome::kHelp: std::fputs(UsageText(), stdout); return 0;
+    case ParseOutcome::kHelp: std::fputs(UsageText(name).c_str(), stdout); return 0;
+    case ParseOutcome::kVersion:
+      std::printf("%s %s\n", name.c_str(), LINTOR_VERSION_STRING);
+      return 0;
+    case ParseOutcome::kManPage:
+      std::fputs(ManPage(name, LINTOR_VERSION_STRING, UsageBody()).c_str(), stdout);
+      return 0;
     case ParseOutcome::kError:
-      std::fprintf(stderr, "devsim: %s (see devsim --help)\n", error.c_str());
+      std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), error.c_str(), name.c_str());
       return kExitUsage;
     case ParseOutcome::kRun: break;
   }

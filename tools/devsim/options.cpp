@@ -24,11 +24,19 @@ bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high,
 
 }  // namespace
 
-const char* UsageText() {
-  return R"(devsim: a simulated device loader on a pseudo-terminal
+std::string ProgramName(const char* argv0) {
+  const std::string path = argv0 != nullptr ? argv0 : "";
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.empty() ? "devsim" : name;
+}
 
-Usage: devsim [options]
+std::string UsageText(const std::string& name) {
+  return name + ": a simulated device loader on a pseudo-terminal\n\nUsage: " + name +
+         " [options]\n" + UsageBody();
+}
 
+const char* UsageBody() {
+  return R"(
 The device holds the master side of a new pseudo-terminal and prints the
 slave's path as "devsim: line PATH"; a host opens that path as its serial
 line. Each time a host opens the line the loader starts idle. Ends on
@@ -49,6 +57,8 @@ The line:
   --received FILE        write each record taken to FILE (emptied when a
                          download begins), for comparing with the image
   --verbose              report every line, not only the milestones
+  --version              print the version and end
+  --man                  print this text as a man page and end
 
 The loader:
   --erase-ms N           time from "Sect Erase" to "Sect Write" (default 1500)
@@ -217,6 +227,8 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
       hasValue = true;
     }
     if (name == "--help" || name == "-h") return ParseOutcome::kHelp;
+    if (name == "--version") return ParseOutcome::kVersion;
+    if (name == "--man") return ParseOutcome::kManPage;
     if (const auto flag = flags.find(name); flag != flags.end() && !hasValue) {
       flag->second();
       continue;

@@ -19,8 +19,14 @@ struct DevsimOptions {
   LoaderSettings loader;
 };
 
-enum class ParseOutcome { kRun, kHelp, kError };
+enum class ParseOutcome { kRun, kHelp, kVersion, kManPage, kError };
 
 ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::string& error);
 
-const char* UsageText();
+// The name the program was started by: devsim in the build, lintor-devsim
+// as installed. Its help and its complaints use it.
+std::string ProgramName(const char* argv0);
+// The help: what the program is, how it is used, then UsageBody().
+std::string UsageText(const std::string& name);
+// The options and what the device does, as the help and the man page show them.
+const char* UsageBody();

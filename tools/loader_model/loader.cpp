@@ -2,27 +2,25 @@
 
 #include <utility>
 
-#include "protocol.h"
+#include "device_words.h"
 #include "srecord.h"
 
 namespace {
 
 // The answers as the device sends them, each line with its line end.
-constexpr auto kOk = AnswerLineOf(kOkToken);
-constexpr auto kUpdateReady = AnswerLineOf(kUpdateReadyToken);
-constexpr auto kSectErase = AnswerLineOf(kSectEraseToken);
-constexpr auto kSectWrite = AnswerLineOf(kSectWriteToken);
-constexpr auto kSumError = AnswerLineOf(kSumErrorToken);
-constexpr auto kError = AnswerLineOf(kErrorToken);
-constexpr auto kDownloadSuccess = AnswerLineOf(kDownloadSuccessToken);
-constexpr auto kDownloadError = AnswerLineOf(kDownloadErrorToken);
-constexpr char kAck = static_cast<char>(kAckByte);
+const std::string kOk = words::AnswerLine(words::kOkToken);
+const std::string kUpdateReady = words::AnswerLine(words::kUpdateReadyToken);
+const std::string kSectErase = words::AnswerLine(words::kSectEraseToken);
+const std::string kSectWrite = words::AnswerLine(words::kSectWriteToken);
+const std::string kSumError = words::AnswerLine(words::kSumErrorToken);
+const std::string kError = words::AnswerLine(words::kErrorToken);
+const std::string kDownloadSuccess = words::AnswerLine(words::kDownloadSuccessToken);
+const std::string kDownloadError = words::AnswerLine(words::kDownloadErrorToken);
+constexpr char kAck = words::kAckByte;
 
 // Whether a line received (without its CR) is the host's command.
-bool IsCommand(const std::string& line, const DeviceCommand& command) {
-  return line.size() + 1 == command.count &&
-         line.compare(0, line.size(), command.text, line.size()) == 0 &&
-         static_cast<std::uint8_t>(command.text[line.size()]) == kHostLineEnd;
+bool IsCommand(const std::string& line, const std::string& command) {
+  return line + static_cast<char>(kHostLineEnd) == command;
 }
 
 // The loader keeps one character more than a line may have, so that a line
@@ -100,16 +98,16 @@ void Loader::TakeLine(const std::string& line, TimePoint now) {
 }
 
 void Loader::Command(const std::string& line) {
-  if (IsCommand(line, kAttentionCommand)) {
+  if (IsCommand(line, words::kAttentionText)) {
     const bool refuse = settings_.ignoreAt || (settings_.ignoreAtAfterDownload && downloaded_);
     Detail(refuse ? "at ignored" : "at");
-    if (!refuse) output_ += kOk.text;
-  } else if (IsCommand(line, kDownloadModeCommand)) {
+    if (!refuse) output_ += kOk;
+  } else if (IsCommand(line, words::kDownloadModeText)) {
     if (settings_.ignoreDownload) {
       Event("download command ignored");
       return;
     }
-    output_ += kUpdateReady.text;
+    output_ += kUpdateReady;
     state_ = State::kReady;
     enteredDownload_ = true;
     downloaded_ = false;
@@ -119,12 +117,12 @@ void Loader::Command(const std::string& line) {
     if (!received_.Begin()) Event("the received image file cannot be written");
     Event("download mode");
     if (settings_.stopReadingLine == 1) StopReading();
-  } else if (IsCommand(line, kResetCommand)) {
+  } else if (IsCommand(line, words::kResetText)) {
     if (settings_.ignoreReset) {
       Event("reset ignored");
       return;
     }
-    output_ += kOk.text;
+    output_ += kOk;
     Event("reset: restarting");
     Restart();
   } else {
@@ -133,7 +131,7 @@ void Loader::Command(const std::string& line) {
 }
 
 void Loader::StartErasing(TimePoint now) {
-  output_ += kSectErase.text;
+  output_ += kSectErase;
   state_ = State::kErasing;
   if (settings_.eraseForever) {
     timer_.reset();
@@ -173,14 +171,14 @@ void Loader::ImageLine(const std::string& line, TimePoint now) {
     return;
   }
   if (k == settings_.errorLine) {
-    output_ += kError.text;
+    output_ += kError;
     Event(where + ": ERROR");
     return;
   }
 
   const RecordCheck check = CheckRecord(line);
   if (k == settings_.sumErrorLine || check.fault == RecordFault::kBadChecksum) {
-    output_ += kSumError.text;
+    output_ += kSumError;
     Event(where + ": SUM ERROR");
     return;
   }
@@ -242,16 +240,16 @@ void Loader::GiveVerdict() {
   switch (settings_.verdict) {
     case VerdictMode::kNone: Event("verdict withheld"); return;
     case VerdictMode::kDownloadError:
-      output_ += kDownloadError.text;
+      output_ += kDownloadError;
       Event("verdict DOWNLOAD ERROR (forced)");
       return;
     case VerdictMode::kJudge: break;
   }
   if (badLines_ > 0 || countMismatch_) {
-    output_ += kDownloadError.text;
+    output_ += kDownloadError;
     Event("verdict DOWNLOAD ERROR");
   } else {
-    output_ += kDownloadSuccess.text;
+    output_ += kDownloadSuccess;
     Event("verdict DOWNLOAD SUCCESS");
   }
 }
@@ -263,7 +261,7 @@ void Loader::Tick(TimePoint now) {
     // "Sect Write" and the answer to the line that waited go out together:
     // the host pauses after "Sect Write" and would otherwise find that
     // answer only with its next line.
-    output_ += kSectWrite.text;
+    output_ += kSectWrite;
     state_ = State::kWriting;
     Event("writing");
     while (!heldLines_.empty() && state_ == State::kWriting && !hangup_) {

@@ -16,8 +16,8 @@ struct LoaderSettings {
   // From the first record to "Sect Write": erasing the flash.
   std::chrono::milliseconds eraseTime{1500};
   // From the termination record to the verdict: checking the written image.
-  // The host reads a verdict that comes within its 400 ms pause after a
-  // short line as that line's answer, so a real loader answers later.
+  // A verdict within the host's 400 ms pause after a short line arrives in
+  // the same read as the line's "."; a real loader usually answers later.
   std::chrono::milliseconds verifyTime{800};
   bool eraseForever = false;  // "Sect Erase" but never "Sect Write"
   VerdictMode verdict = VerdictMode::kJudge;

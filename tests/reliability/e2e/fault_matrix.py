@@ -87,17 +87,10 @@ def line_cells(phase: str, k: int) -> List[Cell]:
         Cell(phase, "silence", 16 if last else 10, NO_VERDICT if last else DEVICE_SILENT,
              120 if last else 180, ["--silent-at", str(k)], slow=True),
     ]
-    if first:
-        # The first line's answer follows "Sect Write" in the same read; its
-        # line end then finds "Sect Erase" still in the visible text and
-        # erasing starts again, so the error is never seen and the erase
-        # time-out (200 s without a byte) ends the update.
-        cells += [Cell(phase, "error", 17, ERASE_NOTICE, 300, ["--error-at", str(k)], slow=True),
-                  Cell(phase, "sum_error", 17, ERASE_NOTICE, 300, ["--sum-error-at", str(k)],
-                       slow=True)]
-    else:
-        cells += [Cell(phase, "error", 14, ERROR_LINE, 30, ["--error-at", str(k)]),
-                  Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, ["--sum-error-at", str(k)])]
+    # At the first line the answer follows "Sect Write" in the same read;
+    # the error is heard when it comes all the same.
+    cells += [Cell(phase, "error", 14, ERROR_LINE, 30, ["--error-at", str(k)]),
+              Cell(phase, "sum_error", 13, SUM_ERROR_LINE, 30, ["--sum-error-at", str(k)])]
     return cells
 
 
@@ -116,10 +109,10 @@ CELLS: List[Cell] = [
     Cell("verdict", "hang_up", 19, PORT_LOST, 30, ["--verify-ms", "4000"],
          hang_up_on="termination record", hang_up_after=1.5),
     Cell("verdict", "download_error", 15, DOWNLOAD_ERROR_LINE, 30, ["--download-error"]),
-    # A verdict within the host's pause after the short last line is read
-    # with that line's ".": a success is lost, an error reads as ERROR.
-    Cell("verdict", "early_success", 16, NO_VERDICT, 60, ["--verify-ms", "0"], slow=True),
-    Cell("verdict", "early_error", 14, "DOWNLOAD ERROR\r\r\n", 30,
+    # A verdict within the host's pause after the short last line comes with
+    # that line's "." and is still the verdict.
+    Cell("verdict", "early_success", 0, None, 30, ["--verify-ms", "0"]),
+    Cell("verdict", "early_error", 15, DOWNLOAD_ERROR_LINE, 30,
          ["--verify-ms", "0", "--download-error"]),
     Cell("reset_at", "silence", 12, RESET_UNANSWERED, 120, ["--ignore", "at-after-download"],
          slow=True),

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // completed line with a completing answer.
   if (result == TR_SUCCESS) {
     FUZZ_CHECK(taken.find('.') != Bytes::npos || HoldsLineWith(taken, "OK") ||
-               HoldsLineWith(taken, kUpdateReadyToken) || HoldsLineWith(taken, kSectWriteToken));
+               HoldsLineWith(taken, "UPDATE READY") || HoldsLineWith(taken, "Sect Write"));
   }
   if (result == TR_SUM_ERROR) FUZZ_CHECK(HoldsLineWith(taken, "SUM ERROR"));
   if (result == TR_ERROR) FUZZ_CHECK(HoldsLineWith(taken, "ERROR"));
@@ -109,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (result == TR_ERASE_TIMEOUT) {
     FUZZ_CHECK(HoldsLineWith(taken, "Sect Erase"));
-    // Silence for 1000 polls of 200 ms, or progress beyond the erase's bound.
+    // Silence for 1000 polls of 200 ms, or progress beyond the erase's
+    // bound of 400 s, twice the silence an erase may keep.
     FUZZ_CHECK(clock.NowMicros() - port.lastReadMicros >= kEraseGiveUpMicros ||
-               clock.NowMicros() >= kErasingLimitMicros);
+               clock.NowMicros() >= 400'000'000u);
   }
   return 0;
 }

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pauses.begin() + static_cast<std::ptrdiff_t>(verdictPausesFrom), pauses.end(), kCyclePauseMs);
   const auto lineEnds = std::count(taken.begin(), taken.end(), '\n');
   FUZZ_CHECK(cyclePauses <= kCycles * (1 + lineEnds) + 1);
-  FUZZ_CHECK(cyclePauses <= kVerdictCyclesMax + 1);
+  FUZZ_CHECK(cyclePauses <= 60 + 1);  // status lines buy at most a minute of cycles
   if (result == TR_NO_SUCCESS_REPLY) FUZZ_CHECK(cyclePauses >= kCycles);
   return 0;
 }
