@@ -9,6 +9,7 @@
 #include "exit_codes.h"
 #include "fit_width.h"
 #include "progress_figures.h"
+#include "shown_text.h"
 #include "text.h"
 
 namespace {
@@ -149,8 +150,10 @@ std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
     if (run.snapshot.phase == UpdatePhase::kIdle) return port + "starting";
     return port + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), withBar);
   }
-  return port + (run.Succeeded() ? "done     " : "FAILED   ") + MinutesSeconds(run.Duration()) +
-         "  " + run.resultText;
+  std::string text = port + (run.Succeeded() ? "done     " : "FAILED   ") +
+                     MinutesSeconds(run.Duration()) + "  " + run.resultText;
+  if (run.restarts > 0) text += "  (restarted, not updated again)";
+  return text;
 }
 
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
@@ -202,9 +205,10 @@ int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal) {
   return stopped ? kExitSignalBase + stopSignal : kExitSomeFailed;
 }
 
-std::string JsonString(const std::string& utf8) {
+std::string JsonString(const std::string& text) {
+  // A strict reader refuses the whole file for one byte that is not UTF-8.
   std::string out = "\"";
-  for (const char c : utf8) {
+  for (const char c : ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

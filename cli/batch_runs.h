@@ -15,7 +15,8 @@
 
 struct DeviceRun {
   std::string port;
-  std::string folder;  // the update's working folder, where its log is made
+  std::string folder;       // the update's working folder, where its log is made
+  bool folderMade = false;  // made for this update, so removed once it is empty
   std::optional<std::string> adapterSerial;
   std::chrono::system_clock::time_point started, ended;
   std::chrono::steady_clock::time_point startedSteady, endedSteady;
@@ -30,6 +31,7 @@ struct DeviceRun {
   // The image as its update read, checked and sent it; nothing when the
   // update ended before it read the image.
   std::optional<std::string> imageSha256;
+  int restarts = 0;  // station: times its port came back at once after this success
 
   bool Succeeded() const { return finished && status == 0; }
   Milliseconds Duration() const;
@@ -61,8 +63,9 @@ int BatchExitStatus(const std::vector<DeviceRun>& runs, int stopSignal);
 std::string ReportLine(const DeviceRun& run, const std::string& imagePath);
 // "2026-12-16T10:32:12.345Z"
 std::string IsoUtc(std::chrono::system_clock::time_point time);
-// A JSON string literal, quotes included.
-std::string JsonString(const std::string& utf8);
+// A JSON string literal, quotes included; bytes that are not UTF-8 become
+// U+FFFD.
+std::string JsonString(const std::string& text);
 
 // The rows on a terminal: drawn once, then each redraw goes back up and
 // rewrites only the rows that changed, so nothing flickers. Rows are cut to

@@ -22,6 +22,7 @@
 #include "image_problem_line.h"
 #include "progress_lines.h"
 #include "serial_ports.h"
+#include "shown_text.h"
 #include "text.h"
 #include "update_context.h"
 #include "update_processes.h"
@@ -70,7 +71,7 @@ class Supervisor {
  private:
   bool Prepare();
   bool CheckImage();
-  std::string FolderFor(const std::string& port);
+  std::string FolderFor(const std::string& port, bool& made, std::error_code& error);
   void Start(const std::string& port);
   void Handle(DeviceRun& run, const std::string& line);
   void Finish(std::size_t index, const ProcessEnd& end);
@@ -84,6 +85,7 @@ class Supervisor {
   std::string Tally() const;
   void PortsGone(const std::vector<std::string>& names);
   void Rescan();
+  bool Restarted(DeviceRun& run, Clock::time_point seen);
 
   const BatchOptions& options_;
   bool station_;
@@ -139,16 +141,27 @@ bool Supervisor::Prepare() {
   logDir_ = AbsolutePath(options_.logDir.value_or(kDefaultLogDir));
   std::error_code error;
   fs::create_directories(logDir_, error);
-  if (error || !fs::is_directory(logDir_)) {
-    std::fprintf(stderr, "lintor-cli: cannot make the log folder %s: %s\n",
+  if (!error && !fs::is_directory(logDir_, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) {
+    // Each update makes its folder in it: a folder it cannot write in is
+    // told now, once, rather than by every device's update failing.
+    const fs::path probe = logDir_ / (".lintor-write-check." +
+                                      std::to_string(Clock::now().time_since_epoch().count()));
+    if (fs::create_directory(probe, error)) fs::remove(probe);
+  }
+  if (error) {
+    std::fprintf(stderr, "lintor-cli: cannot use the log folder %s: %s\n",
                  logDir_.u8string().c_str(), error.message().c_str());
     return false;
   }
   if (options_.reportPath) {
-    report_ = processes_->OpenReport(*options_.reportPath);
+    std::string problem;
+    report_ = processes_->OpenReport(*options_.reportPath, image_, problem);
     if (report_ == nullptr) {
-      std::fprintf(stderr, "lintor-cli: cannot write the report %s\n",
-                   options_.reportPath->c_str());
+      std::fprintf(stderr, "lintor-cli: cannot write the report %s: %s\n",
+                   options_.reportPath->c_str(), problem.c_str());
       return false;
     }
   }
@@ -157,11 +170,11 @@ bool Supervisor::Prepare() {
 
 // The port's own folder, or a new one beside it when it holds a log kept
 // from an earlier update: a failed update's log is never written over.
-std::string Supervisor::FolderFor(const std::string& port) {
+// Whether it was made here is told, since only such a folder is removed.
+std::string Supervisor::FolderFor(const std::string& port, bool& made, std::error_code& error) {
   const std::string name = FolderNameForPort(port);
   for (int n = 1;; ++n) {
     const fs::path folder = logDir_ / (n == 1 ? name : name + "." + std::to_string(n));
-    std::error_code error;
     if (fs::exists(folder / kLogFileName, error)) continue;
     const std::string text = folder.u8string();
     // Two ports of one name in different folders get folders of their own.
@@ -170,7 +183,11 @@ std::string Supervisor::FolderFor(const std::string& port) {
       if (run.folder == text && run.port != port) takenByAnother = true;
     }
     if (takenByAnother) continue;
-    fs::create_directories(folder, error);
+    error.clear();
+    made = fs::create_directories(folder, error);
+    if (!error && !fs::is_directory(folder, error) && !error) {
+      error = std::make_error_code(std::errc::not_a_directory);
+    }
     return text;
   }
 }
@@ -178,7 +195,8 @@ std::string Supervisor::FolderFor(const std::string& port) {
 void Supervisor::Start(const std::string& port) {
   DeviceRun run;
   run.port = port;
-  run.folder = FolderFor(port);
+  std::error_code folderError;
+  run.folder = FolderFor(port, run.folderMade, folderError);
   run.started = std::chrono::system_clock::now();
   run.startedSteady = Clock::now();
   const std::size_t index = runs_.size();
@@ -188,12 +206,19 @@ void Supervisor::Start(const std::string& port) {
   if (options_.update.keepLog) arguments.push_back("--keep-log");
   arguments.insert(arguments.end(), {"--", PortForUpdate(port), image_});
   std::string problem;
-  const bool started = processes_->Start(index, arguments, run.folder, problem);
-  if (!started) {
+  bool started = false;
+  if (folderError) {
     // Told as a result of its own, so it ends as any other update does.
     run.resultReported = true;
-    run.status = kExitTransferBase;
-    run.resultText = "the update could not be started: " + problem;
+    run.status = kExitFilesNotPrepared;
+    run.resultText = "cannot make the log folder " + run.folder + ": " + folderError.message();
+  } else {
+    started = processes_->Start(index, arguments, run.folder, problem);
+    if (!started) {
+      run.resultReported = true;
+      run.status = kExitTransferBase;
+      run.resultText = "the update could not be started: " + problem;
+    }
   }
   // Asked after the start, so the device's update does not wait for it.
   run.adapterSerial = AdapterSerialNumber(port, SystemRoots::FromEnvironment());
@@ -211,7 +236,8 @@ void Supervisor::Start(const std::string& port) {
 // A result, on standard output.
 void Supervisor::Say(const std::string& text) {
   if (options_.update.quiet && !terminal_) return;
-  std::printf("%s\n", text.c_str());
+  // Port names a station found are the system's: shown, never obeyed.
+  std::printf("%s\n", VisibleText(text).c_str());
   std::fflush(stdout);
 }
 
@@ -294,8 +320,9 @@ void Supervisor::Finish(std::size_t index, const ProcessEnd& end) {
   const fs::path log = fs::u8path(run.folder) / kLogFileName;
   std::error_code error;
   if (!run.keptLog && fs::exists(log, error)) run.keptLog = log.u8string();
-  // A success leaves its folder empty; it goes too.
-  if (!run.keptLog) fs::remove(fs::u8path(run.folder), error);
+  // A success leaves the folder it was given empty: it goes too, when this
+  // program made it (fs::remove takes only an empty folder).
+  if (run.folderMade && !run.keptLog) fs::remove(fs::u8path(run.folder), error);
   if (report_ != nullptr) {
     std::fprintf(report_, "%s\n", ReportLine(run, image_).c_str());
     std::fflush(report_);
@@ -347,7 +374,7 @@ void Supervisor::Show(bool force) {
   std::size_t portWidth = 0;
   for (const std::size_t i : shown) portWidth = std::max(portWidth, runs_[i].port.size());
   std::vector<std::string> rows;
-  for (const std::size_t i : shown) rows.push_back(RowText(runs_[i], portWidth, true));
+  for (const std::size_t i : shown) rows.push_back(VisibleText(RowText(runs_[i], portWidth, true)));
   if (station_) rows.push_back(Tally());
   // Rows the terminal cannot hold at once could not be gone back to: a line
   // per change from here on instead.
@@ -393,6 +420,22 @@ void Supervisor::PortsGone(const std::vector<std::string>& names) {
   }
 }
 
+// A device whose USB is on its chip drops its port when it restarts after
+// the update and comes back a moment later: that is the device just
+// updated, not a new one to update again. A different adapter serial
+// number, or a port away longer than the window, is a new device.
+bool Supervisor::Restarted(DeviceRun& run, Clock::time_point seen) {
+  if (!run.Succeeded() || seen - run.endedSteady > options_.restartWindow) return false;
+  if (run.adapterSerial) {
+    const auto serial = AdapterSerialNumber(run.port, SystemRoots::FromEnvironment());
+    if (serial && *serial != *run.adapterSerial) return false;
+  }
+  ++run.restarts;
+  if (!terminal_)
+    Say(run.port + ": back at once after its update: the device restarted; not updated again");
+  return true;
+}
+
 void Supervisor::Rescan() {
   lastScan_ = Clock::now();
   std::set<std::string> notPorts;
@@ -418,8 +461,10 @@ void Supervisor::Rescan() {
     // comes when that one has ended.
     const auto row = rowOfPort_.find(port);
     if (row != rowOfPort_.end() && !runs_[row->second].finished) continue;
+    const Clock::time_point seen = first->second;
     handled_.insert(port);
     appeared_.erase(port);
+    if (row != rowOfPort_.end() && Restarted(runs_[row->second], seen)) continue;
     Start(port);
   }
 }
@@ -462,7 +507,9 @@ int Supervisor::Run() {
   }
   if (!runs_.empty() || !station_) {
     Say("");
-    for (const std::string& line : SummaryLines(runs_)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : SummaryLines(runs_)) {
+      std::printf("%s\n", VisibleText(line).c_str());
+    }
     std::fflush(stdout);
   } else {
     Say("station: no device was updated");

@@ -38,17 +38,22 @@ const std::vector<OptionHelp>& OptionTable() {
        "standard error; -vv shows every entry of the log in its own words"},
       {"--log", "PATH",
        "make the transfer log at PATH (a file, or a folder to hold Lintor_Log.txt) instead of "
-       "Lintor_Log.txt in the current folder"},
+       "Lintor_Log.txt in the current folder; a file already there is replaced only when it is "
+       "an earlier transfer log"},
       {"--keep-log", "", "keep the log after a successful update too"},
       {"--send-as-is", "", "send an image that no loader takes all the same"},
       {"--log-dir", "DIR",
        "batch, station: make each device's log in a folder of DIR named after its port "
        "(default: lintor-logs in the current folder)"},
       {"--report", "FILE",
-       "batch, station: write one JSON object a line to FILE for each device's update"},
+       "batch, station: add one JSON object a line to FILE for each device's update (an "
+       "existing FILE is added to, never emptied; it must be a file)"},
       {"--ports", "PATTERN",
        "station: update the ports whose names match PATTERN (* and ?, [0-9]); may be given "
        "more than once (default: /dev/ttyUSB* and /dev/ttyACM*; on Windows COM*)"},
+      {"--restart-window", "SECONDS",
+       "station: a port back within SECONDS of a success on it is that device restarting, shown "
+       "as restarted and not updated again (default 3; 0: every return is a new device)"},
       {"--names", "", "ports: print only the ports' names, one a line"},
       {"--version", "", "print the version and end"},
       {"-h, --help", "", "show this text and end"},
@@ -61,6 +66,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   UpdateOptions& update = line.update;
   std::vector<std::string> operands;
   bool optionsEnded = false;
+  bool restartWindowGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
@@ -102,6 +108,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       std::string value;
       if (!OptionValue(arguments, i, "--ports", value)) return Problem("--ports needs a PATTERN");
       line.batch.portPatterns.push_back(value);
+    } else if (IsOption(argument, "--restart-window")) {
+      std::string value;
+      char* end = nullptr;
+      const bool given = OptionValue(arguments, i, "--restart-window", value);
+      const double seconds = given ? std::strtod(value.c_str(), &end) : -1;
+      // At most an hour: a longer window would hide a new device for good.
+      if (!given || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
+        return Problem("--restart-window needs SECONDS, from 0 to 3600");
+      }
+      line.batch.restartWindow = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+      restartWindowGiven = true;
     } else if (IsOption(argument, "--progress-fd")) {
       std::string value;
       char* end = nullptr;
@@ -169,6 +186,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (line.command != Command::kStation && !line.batch.portPatterns.empty()) {
     return Problem("--ports goes with station");
+  }
+  if (line.command != Command::kStation && restartWindowGiven) {
+    return Problem("--restart-window goes with station");
   }
   if (many && update.logPath) return Problem("batch and station take --log-dir, not --log");
   if (many && update.verbose) return Problem("-v goes with the update of one device");

@@ -2,6 +2,7 @@
 // command: the update's choices, the image to check, the port listing.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +22,19 @@ struct UpdateOptions {
 
 // Many devices from one command: the image, the choices each device's
 // update shares, where their logs and the record of them go.
+// A device with its USB on the chip drops its port when it restarts after
+// an update and is back within a second or two.
+inline constexpr std::chrono::milliseconds kDefaultRestartWindow{3000};
+
 struct BatchOptions {
   UpdateOptions update;                   // image, sendAsIs, keepLog, quiet
   std::vector<std::string> ports;         // batch: the ports, in the order given
   std::vector<std::string> portPatterns;  // station: which ports to watch
   std::optional<std::string> logDir;      // the folder for the per-port folders
   std::optional<std::string> reportPath;  // one JSON line per device update
+  // station: a port back within this time of a success on it is that
+  // device restarting, not a new device.
+  std::chrono::milliseconds restartWindow{kDefaultRestartWindow};
 };
 
 enum class Command {

@@ -46,6 +46,11 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log);
 // (the first ends the update cleanly, the next at once); false while no
 // update listens for stops yet.
 bool RequestStop();
+// For an update under a supervisor, which passes each of the operator's
+// stops on through RequestStop: the console's own Ctrl-C and Ctrl-Break,
+// which may reach the update besides, are left to it, so one key press is
+// one stop. A console window closing still gives the update its grace.
+void TakeStopsFromSupervisorOnly();
 // The signal that asked the program to stop (SIGINT for a Ctrl-C or a
 // console event), or 0 while none has.
 int StopSignal();

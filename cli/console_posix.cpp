@@ -65,6 +65,10 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 
 int StopSignal() { return gFirstSignal.load(); }
 
+// The update is in a process group of its own: the terminal's keys reach
+// its supervisor alone.
+void TakeStopsFromSupervisorOnly() {}
+
 bool RequestStop() {
   if (gCancelRequested == nullptr) return false;
   OnStopSignal(SIGINT);

@@ -14,18 +14,28 @@ namespace {
 std::atomic<bool>* gCancelRequested = nullptr;
 CStdioFile* gLog = nullptr;
 std::atomic<int> gFirstSignal{0};
+std::atomic<bool> gSupervised{false};
+std::atomic<bool> gClosing{false};  // the console window is closing: the program ends
 
 // The system ends the program this long after the console window closes;
 // the update uses the time to end cleanly.
 constexpr DWORD kCloseGraceMs = 4000;
 constexpr DWORD kCloseLookMs = 50;
 
-// Runs on a thread of its own that the system starts for the event.
-BOOL WINAPI OnConsoleEvent(DWORD event) {
+bool IsClosing(DWORD event) {
+  return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+}
+
+// A stop: from the console (on a thread the system starts for the event) or
+// from RequestStop.
+BOOL Stop(DWORD event) {
   if (gCancelRequested == nullptr) return FALSE;
-  const bool closing =
-      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  const bool closing = IsClosing(event);
   if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // Once the window is closing, the supervisor's stop that follows is the
+  // same stop, passed on: it must not cut the grace short.
+  if (closing) gClosing.store(true);
+  if (!closing && gClosing.load()) return TRUE;
   int none = 0;
   const bool first = gFirstSignal.compare_exchange_strong(none, SIGINT);
   gCancelRequested->store(true, std::memory_order_relaxed);
@@ -40,6 +50,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (first) return TRUE;
   gLog->FlushFromSignal();
   ExitProcess(static_cast<UINT>(kExitSignalBase + SIGINT));
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  // Under a supervisor a key's stop comes through it, once.
+  if (gSupervised.load() && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) return TRUE;
+  return Stop(event);
 }
 
 struct LocalFreeDeleter {
@@ -94,4 +110,6 @@ void InstallStopHandler(std::atomic<bool>& cancelRequested, CStdioFile& log) {
 
 int StopSignal() { return gFirstSignal.load(); }
 
-bool RequestStop() { return OnConsoleEvent(CTRL_BREAK_EVENT) == TRUE; }
+bool RequestStop() { return Stop(CTRL_BREAK_EVENT) == TRUE; }
+
+void TakeStopsFromSupervisorOnly() { gSupervised.store(true); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shown_text.h"
+
 std::string ImageProblemText(FileError error) {
   switch (error) {
     case FileError::kNone: return "a read error before its end";
@@ -9,6 +11,9 @@ std::string ImageProblemText(FileError error) {
     case FileError::kAccessDenied: return "permission denied";
     case FileError::kNotAFile: return "not a file";
     case FileError::kInUse: return "another program holds it";
+    case FileError::kSymbolicLink:
+    case FileError::kNotALog:
+    case FileError::kSameFile:
     case FileError::kOther: break;
   }
   return "the system refused to open it";
@@ -22,6 +27,11 @@ std::string LogProblemText(FileError error) {
     case FileError::kNotAFile: return "something other than a file has that name";
     case FileError::kInUse:
       return "another update is writing it (updates run from one folder need --log each)";
+    case FileError::kSymbolicLink: return "a symbolic link: a log is never written through one";
+    case FileError::kNotALog:
+      return "a file is there that is not a transfer log; it is kept as it is (choose another "
+             "--log)";
+    case FileError::kSameFile: return "it is the image itself";
     case FileError::kNone:
     case FileError::kOther: break;
   }
@@ -44,9 +54,12 @@ std::vector<std::string> ExistingPortsText(const std::vector<SerialPortInfo>& po
   if (ports.empty()) return {"no serial port was found on this computer"};
   std::vector<std::string> lines = {"the serial ports here (lintor-cli ports tells more):"};
   std::size_t width = 0;
-  for (const SerialPortInfo& port : ports) width = std::max(width, port.name.size());
-  for (const SerialPortInfo& port : ports) {
-    std::string line = "  " + port.name + std::string(width - port.name.size(), ' ');
+  std::vector<std::string> names;
+  for (const SerialPortInfo& port : ports) names.push_back(VisibleText(port.name));
+  for (const std::string& name : names) width = std::max(width, name.size());
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    const SerialPortInfo& port = ports[i];
+    std::string line = "  " + names[i] + std::string(width - names[i].size(), ' ');
     const std::string description = DescribePort(port);
     const std::string use = DescribeUse(port);
     if (!description.empty()) line += "  " + description;

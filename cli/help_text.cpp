@@ -139,12 +139,13 @@ const HelpDocument& LintorCliHelp() {
            "process of its own working in a folder of its own under --log-dir (its "
            "Lintor_Log.txt deleted after success, kept after failure). A terminal shows a row "
            "per device; other output a line per device and phase. At the end a table of the "
-           "results and the counts; --report FILE writes a JSON record of each device. Ctrl-C "
-           "stops every update cleanly, each keeping its log."},
+           "results and the counts; --report FILE adds a JSON record of each device to FILE, "
+           "never emptying it. Ctrl-C stops every update cleanly, each keeping its log."},
           {"station IMAGE",
            "wait for serial ports matching --ports to appear and update each device once per "
            "plug-in, as many at a time as are plugged in; a device left plugged in is not "
-           "updated again. Ports already there at the start are updated too; on Linux only "
+           "updated again, nor one back within --restart-window of its success (it restarted). "
+           "Ports already there at the start are updated too; on Linux only "
            "character devices are ports (a file that matches is left alone). The first Ctrl-C "
            "ends the station after the updates under way, a second stops them; then the table "
            "and the report as for batch."},

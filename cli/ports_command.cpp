@@ -4,9 +4,15 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "serial_ports.h"
+#include "shown_text.h"
 
 int RunPorts(bool namesOnly) {
-  const std::vector<SerialPortInfo> ports = ListSerialPorts(SystemRoots::FromEnvironment());
+  std::vector<SerialPortInfo> ports = ListSerialPorts(SystemRoots::FromEnvironment());
+  // Names are the system's too: a terminal shows them, never obeys them.
+  for (SerialPortInfo& port : ports) {
+    port.name = VisibleText(port.name);
+    for (std::string& alias : port.aliases) alias = VisibleText(alias);
+  }
   if (namesOnly) {
     // For shells completing a PORT: the names, then the stable aliases.
     for (const SerialPortInfo& port : ports) std::printf("%s\n", port.name.c_str());

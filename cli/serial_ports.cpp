@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shown_text.h"
+
 namespace {
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -23,7 +25,8 @@ std::string DescribePort(const SerialPortInfo& port) {
   if (!port.deviceName.empty()) parts.push_back(port.deviceName);
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
+  // A device's own strings: shown, never obeyed by the terminal.
+  return VisibleText(text);
 }
 
 std::string DescribeUse(const SerialPortInfo& port) {
@@ -33,7 +36,7 @@ std::string DescribeUse(const SerialPortInfo& port) {
     text += (i == 0 ? " by " : ", ") + port.holders[i].program + " (PID " +
             std::to_string(port.holders[i].pid) + ")";
   }
-  return text;
+  return VisibleText(text);
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {

@@ -36,8 +36,12 @@ class UpdateProcesses {
 
   // Ready to start updates and hear the operator's stops; else the problem.
   virtual std::string Prepare() = 0;
-  // The report file, not inherited by the updates.
-  virtual std::FILE* OpenReport(const std::string& path) = 0;
+  // The report file, appended to and not inherited by the updates. Opened
+  // without waiting (a FIFO or a device is refused at once, being no file)
+  // and never the image, whatever name it is given; else null with the
+  // problem.
+  virtual std::FILE* OpenReport(const std::string& path, const std::string& image,
+                                std::string& problem) = 0;
   // Starts this program with `arguments` (after its progress pipe's option)
   // in `folder` as update number `id`; false with the problem when it cannot.
   virtual bool Start(std::size_t id, const std::vector<std::string>& arguments,

@@ -79,7 +79,30 @@ class PosixUpdateProcesses : public UpdateProcesses {
   }
 
   // "e": closed on exec, not inherited by the updates.
-  std::FILE* OpenReport(const std::string& path) override { return std::fopen(path.c_str(), "we"); }
+  std::FILE* OpenReport(const std::string& path, const std::string& image,
+                        std::string& problem) override {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      problem = errno == ENXIO ? "not a file" : std::strerror(errno);
+      return nullptr;
+    }
+    struct stat report, given;
+    if (fstat(fd, &report) != 0 || !S_ISREG(report.st_mode)) {
+      problem = "not a file";
+    } else if (stat(image.c_str(), &given) == 0 && given.st_dev == report.st_dev &&
+               given.st_ino == report.st_ino) {
+      problem = "it is the image itself";
+    } else if (fcntl(fd, F_SETFL, O_APPEND) != 0) {
+      problem = std::strerror(errno);
+    }
+    std::FILE* file = problem.empty() ? fdopen(fd, "a") : nullptr;
+    if (file == nullptr) {
+      if (problem.empty()) problem = std::strerror(errno);
+      close(fd);
+    }
+    return file;
+  }
 
   bool Start(std::size_t id, const std::vector<std::string>& arguments, const std::string& folder,
              std::string& problem) override {

@@ -5,9 +5,12 @@
 // waits for what they read. Ctrl-C reaches the supervisor only (each update
 // has a process group of its own) and is passed on through an event named
 // after the update's process, which works without a console too (a console's
-// Ctrl-Break does not reach a process that has none). The updates are in a
-// job that ends them should the supervisor end first. A station looks at
-// the system's list of serial ports every 250 ms.
+// Ctrl-Break does not reach a process that has none). Ctrl-Break reaches the
+// updates too, which leave it to the supervisor, so that it is one stop. The
+// console window closing is one stop for every update with its grace. The
+// updates are in a job that ends them should the supervisor end first, and
+// inherit only their pipe and standard handles. A station looks at the
+// system's list of serial ports every 250 ms.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -20,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "batch_runs.h"
 #include "commands.h"
@@ -37,12 +41,30 @@ constexpr std::size_t kLongestProgressLine = 64 * 1024;
 constexpr std::chrono::milliseconds kRescanPeriod{250};
 constexpr DWORD kStopRetryMs = 50;  // a stop before the update listens waits for it
 
+// The system ends every program of a console this long after its window
+// closes (5 s); the supervisor waits a little longer than its updates do.
+constexpr DWORD kCloseGraceMs = 4800;
+
 std::atomic<int> gStops{0};
+std::atomic<bool> gClosing{false};
 
 // Runs on a thread the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    gStops.fetch_add(1);
+    return TRUE;
+  }
+  if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
+  }
+  // One stop for every update, which ends cleanly with its log, and the
+  // report and the summary as far as the time allows. Returning would end
+  // this program at once, and with it (the job) every update before its
+  // grace: the handler waits instead, and the program ends when its main
+  // thread is done or when the system's time is up.
+  gClosing.store(true);
   gStops.fetch_add(1);
+  Sleep(kCloseGraceMs);
   return TRUE;
 }
 
@@ -76,6 +98,36 @@ std::wstring Quoted(const std::wstring& argument) {
   }
   return out + L"\"";
 }
+
+// The attribute that limits what a new process inherits to `handles`;
+// List() is null where the system cannot make it.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~InheritedHandles() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+  LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;  // the attribute points at them while it lives
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 struct Child {
   HANDLE process = nullptr;
@@ -120,8 +172,39 @@ class Win32UpdateProcesses : public UpdateProcesses {
   }
 
   // "N": not inherited by the updates.
-  std::FILE* OpenReport(const std::string& path) override {
-    return _wfopen(Wide(path).c_str(), L"wN");
+  std::FILE* OpenReport(const std::string& path, const std::string& image,
+                        std::string& problem) override {
+    const HANDLE report = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (report == INVALID_HANDLE_VALUE) {
+      problem = SystemError(GetLastError());
+      return nullptr;
+    }
+    const HANDLE given = CreateFileW(Wide(image).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION mine{}, theirs{};
+    if (GetFileType(report) != FILE_TYPE_DISK) {
+      problem = "not a file";
+    } else if (given != INVALID_HANDLE_VALUE && GetFileInformationByHandle(report, &mine) &&
+               GetFileInformationByHandle(given, &theirs) &&
+               mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+               mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+               mine.nFileIndexLow == theirs.nFileIndexLow) {
+      problem = "it is the image itself";
+    }
+    if (given != INVALID_HANDLE_VALUE) CloseHandle(given);
+    const int fd =
+        problem.empty() ? _open_osfhandle(reinterpret_cast<std::intptr_t>(report), _O_APPEND) : -1;
+    std::FILE* file = fd >= 0 ? _fdopen(fd, "a") : nullptr;
+    if (file == nullptr) {
+      if (problem.empty()) problem = "cannot write it";
+      if (fd >= 0) {
+        _close(fd);
+      } else {
+        CloseHandle(report);
+      }
+    }
+    return file;
   }
 
   bool Start(std::size_t id, const std::vector<std::string>& arguments, const std::string& folder,
@@ -141,16 +224,26 @@ class Win32UpdateProcesses : public UpdateProcesses {
         Quoted(self_) + L" -q --progress-fd " +
         std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(write)));
     for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null;
-    startup.hStdOutput = null;
-    startup.hStdError = null;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = null;
+    startup.StartupInfo.hStdOutput = null;
+    startup.StartupInfo.hStdError = null;
+    // The update inherits its pipe and its standard handles, and nothing
+    // else this program holds: not another update's pipe, not a port.
+    std::vector<HANDLE> inherit = {write};
+    if (null != INVALID_HANDLE_VALUE) inherit.push_back(null);
+    const InheritedHandles only(inherit);
+    DWORD flags = CREATE_NEW_PROCESS_GROUP;
+    if (only.List() != nullptr) {
+      startup.lpAttributeList = only.List();
+      flags |= EXTENDED_STARTUPINFO_PRESENT;
+    }
     PROCESS_INFORMATION info{};
     const BOOL started =
-        CreateProcessW(self_.c_str(), command.data(), nullptr, nullptr, TRUE,
-                       CREATE_NEW_PROCESS_GROUP, nullptr, Wide(folder).c_str(), &startup, &info);
+        CreateProcessW(self_.c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                       Wide(folder).c_str(), &startup.StartupInfo, &info);
     const DWORD error = GetLastError();
     CloseHandle(write);
     if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
@@ -181,7 +274,11 @@ class Win32UpdateProcesses : public UpdateProcesses {
                      [this] { return !chunks_.empty() || gStops.load() != stopsSeen_; });
       chunks.swap(chunks_);
     }
-    for (; stopsSeen_ < gStops.load(); ++stopsSeen_) events.stops.push_back(SIGINT);
+    // The window closing is a stop for the updates under way too, as
+    // SIGHUP is on Linux; a station takes no new ones.
+    for (; stopsSeen_ < gStops.load(); ++stopsSeen_) {
+      events.stops.push_back(gClosing.load() ? SIGTERM : SIGINT);
+    }
     for (auto& [id, data] : chunks) {
       Child& child = *children_[id];
       if (data.empty()) {  // the end of its pipe
@@ -289,6 +386,7 @@ int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
       }
     }).detach();
   }
+  TakeStopsFromSupervisorOnly();
   ProgressLineWriter lines(pipe);
   ConsoleOutput console(stdout, stderr, false);
   const int status = RunUpdate(options, console, &lines);

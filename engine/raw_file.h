@@ -15,6 +15,9 @@ enum class FileError {
   kAccessDenied,  // the system refused the access asked for
   kNotAFile,      // a folder, a FIFO or a device where a file was expected
   kInUse,         // another program holds it
+  kSymbolicLink,  // a symbolic link (or another reparse point) where a file to write was named
+  kNotALog,       // a file this program did not make is there, and is kept
+  kSameFile,      // the same file as another that the update uses, under another name
   kOther,
 };
 
@@ -23,6 +26,9 @@ class RawFile {
   enum class Mode {
     kReadShared,       // existing file, read only, others may read (and elsewhere write)
     kCreateExclusive,  // created or truncated, write only, nobody else may open it
+    // Created when missing, else opened as it is (nothing emptied); read and
+    // write; never through a symbolic link; nobody else may open it.
+    kOpenExclusive,
   };
 
   RawFile() = default;
@@ -32,6 +38,8 @@ class RawFile {
 
   bool Open(const std::u16string& path, Mode mode);
   bool IsOpen() const { return handle_ != kClosed; }
+  // Whether the last Open made the file (it was not there).
+  bool Created() const { return created_; }
   // Why the last Open failed; kNone after one that worked.
   FileError OpenError() const { return openError_; }
   // Bytes read into `buffer`: 0 at the end of the file, -1 on a read error.
@@ -39,7 +47,18 @@ class RawFile {
   bool Write(const std::uint8_t* data, std::size_t size);
   // Moves to `offset` bytes from the start.
   bool Seek(std::uint64_t offset);
+  // Empties the file and writes from its start again.
+  bool Truncate();
+  // Whether both are open on one file, whatever the names they were given.
+  bool SameFileAs(const RawFile& other) const;
+  // Whether the file at `path` is the one open here, under whatever name.
+  bool IsFileAt(const std::u16string& path) const;
   void Close();
+  // Closes a file found unfit after it was opened; OpenError tells `why`.
+  void Refuse(FileError why) {
+    Close();
+    openError_ = why;
+  }
 
   static bool Remove(const std::u16string& path);
 
@@ -47,4 +66,5 @@ class RawFile {
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;  // a HANDLE on Windows, a descriptor elsewhere
   FileError openError_ = FileError::kNone;
+  bool created_ = false;
 };

@@ -30,25 +30,45 @@ FileError FromErrno(int error) {
 bool RawFile::Open(const std::u16string& path, Mode mode) {
   Close();
   const std::string name = ToUtf8(path);
-  const int flags = mode == Mode::kReadShared ? O_RDONLY : O_WRONLY | O_CREAT;
+  int flags = O_WRONLY | O_CREAT;
+  if (mode == Mode::kReadShared) flags = O_RDONLY;
+  if (mode == Mode::kOpenExclusive) flags = O_RDWR | O_CREAT | O_NOFOLLOW;
   openError_ = FileError::kNone;
   // Opened without blocking and without taking a terminal: a FIFO or a
   // serial line given where a file belongs would otherwise wait for its
   // other end, and reading a terminal waits for ever. Only files are kept.
-  const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  created_ = false;
+  int fd = -1;
+  if (mode == Mode::kOpenExclusive) {
+    // Made here, or there before: which one decides what may be done to it.
+    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+      fd = open(name.c_str(), flags | O_EXCL | kAlways, 0644);
+      created_ = fd >= 0;
+      if (fd < 0 && errno == EEXIST) fd = open(name.c_str(), (flags & ~O_CREAT) | kAlways);
+      if (fd < 0 && errno != ENOENT) break;
+    }
+  } else {
+    fd = open(name.c_str(), flags | kAlways, 0644);
+  }
   if (fd < 0) {
-    openError_ = errno == ENXIO ? FileError::kNotAFile : FromErrno(errno);
+    if (errno == ELOOP && mode == Mode::kOpenExclusive) {
+      openError_ = FileError::kSymbolicLink;
+    } else {
+      openError_ = errno == ENXIO ? FileError::kNotAFile : FromErrno(errno);
+    }
     return false;
   }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     openError_ = FileError::kNotAFile;
-  } else if (mode == Mode::kCreateExclusive &&
+  } else if (mode != Mode::kReadShared &&
              // Exclusive among programs that lock, as a Windows share mode of
              // 0 is among all. Truncate only once the lock is ours, so a log
              // that another update still holds is left as it is.
-             (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0)) {
+             (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+              (mode == Mode::kCreateExclusive && ftruncate(fd, 0) != 0))) {
     openError_ = FromErrno(errno);
   }
   if (openError_ != FileError::kNone) {
@@ -81,6 +101,26 @@ bool RawFile::Write(const std::uint8_t* data, std::size_t size) {
 bool RawFile::Seek(std::uint64_t offset) {
   const auto target = static_cast<off_t>(offset);
   return lseek(AsDescriptor(handle_), target, SEEK_SET) == target;
+}
+
+bool RawFile::Truncate() { return ftruncate(AsDescriptor(handle_), 0) == 0 && Seek(0); }
+
+bool RawFile::SameFileAs(const RawFile& other) const {
+  struct stat mine, theirs;
+  if (!IsOpen() || !other.IsOpen() || fstat(AsDescriptor(handle_), &mine) != 0 ||
+      fstat(AsDescriptor(other.handle_), &theirs) != 0) {
+    return false;
+  }
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+bool RawFile::IsFileAt(const std::u16string& path) const {
+  struct stat mine, there;
+  if (!IsOpen() || fstat(AsDescriptor(handle_), &mine) != 0 ||
+      stat(ToUtf8(path).c_str(), &there) != 0) {
+    return false;
+  }
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
 void RawFile::Close() {

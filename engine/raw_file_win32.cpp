@@ -39,12 +39,24 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
     // the start counted and checked. Moving the file aside stays possible.
     handle = CreateFileW(AsWide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
+  } else if (mode == Mode::kCreateExclusive) {
     handle = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else {
+    // The link itself is opened, never what it points to.
+    handle = CreateFileW(AsWide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   }
+  created_ = mode != Mode::kReadShared && GetLastError() != ERROR_ALREADY_EXISTS;
   if (handle == INVALID_HANDLE_VALUE) {
     openError_ = WhyNotOpened(path);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (mode == Mode::kOpenExclusive && GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(handle);
+    openError_ = FileError::kSymbolicLink;
     return false;
   }
   // A device name such as COM1 or NUL opens as well; only files are kept.
@@ -80,6 +92,34 @@ bool RawFile::Seek(std::uint64_t offset) {
   LARGE_INTEGER target;
   target.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(AsHandle(handle_), target, nullptr, FILE_BEGIN) != 0;
+}
+
+bool RawFile::Truncate() { return Seek(0) && SetEndOfFile(AsHandle(handle_)) != 0; }
+
+bool RawFile::SameFileAs(const RawFile& other) const {
+  BY_HANDLE_FILE_INFORMATION mine{}, theirs{};
+  if (!IsOpen() || !other.IsOpen() || !GetFileInformationByHandle(AsHandle(handle_), &mine) ||
+      !GetFileInformationByHandle(AsHandle(other.handle_), &theirs)) {
+    return false;
+  }
+  return mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
+}
+
+bool RawFile::IsFileAt(const std::u16string& path) const {
+  // No access asked and every sharing allowed: opens beside any holder.
+  const HANDLE there =
+      CreateFileW(AsWide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION mine{}, theirs{};
+  const bool same = IsOpen() && GetFileInformationByHandle(AsHandle(handle_), &mine) &&
+                    GetFileInformationByHandle(there, &theirs) &&
+                    mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+                    mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+                    mine.nFileIndexLow == theirs.nFileIndexLow;
+  CloseHandle(there);
+  return same;
 }
 
 void RawFile::Close() {

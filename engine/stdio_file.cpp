@@ -12,8 +12,7 @@ constexpr std::uint8_t kLF = 0x0A;
 
 }  // namespace
 
-bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
-  Close();
+void CStdioFile::Reset(bool writing) {
   buffer_.clear();
   position_ = 0;
   readHash_ = Sha256();
@@ -22,12 +21,59 @@ bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
   atEnd_ = false;
   readFailed_ = false;
   writeFailed_ = false;
-  writing_ = mode == OpenMode::kCreateWrite;
+  writing_ = writing;
   pendingBytes_.store(0);
+}
+
+bool CStdioFile::Open(const std::u16string& path, OpenMode mode) {
+  Close();
+  Reset(mode == OpenMode::kCreateWrite);
   const bool opened = file_.Open(
       path, mode == OpenMode::kRead ? RawFile::Mode::kReadShared : RawFile::Mode::kCreateExclusive);
   writable_.store(opened && writing_);
   return opened;
+}
+
+bool CStdioFile::OpenLog(const std::u16string& path, const std::u16string& firstEntry,
+                         const CStdioFile& apart) {
+  Close();
+  // Asked first as well: on Windows the image's own sharing would refuse the
+  // log's open as a file in use, which says less.
+  if (apart.file_.IsFileAt(path)) {
+    file_.Refuse(FileError::kSameFile);
+    return false;
+  }
+  if (!file_.Open(path, RawFile::Mode::kOpenExclusive)) return false;
+  if (file_.SameFileAs(apart.file_)) {
+    file_.Refuse(FileError::kSameFile);
+    return false;
+  }
+  std::vector<std::uint8_t> stored;
+  for (const char16_t c : firstEntry) {
+    if (c == u'\n') stored.push_back(kCR);
+    stored.push_back(static_cast<std::uint8_t>(c));
+  }
+  // The file is new when the system made it just now; one that was there
+  // must show it is a log, an empty one included (the log's first entry
+  // reaches the disk as soon as it is made).
+  std::vector<std::uint8_t> head(stored.size());
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::ptrdiff_t read = file_.Read(head.data() + got, head.size() - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  if (!file_.Created() && (got != head.size() || head != stored)) {
+    file_.Refuse(FileError::kNotALog);
+    return false;
+  }
+  if (!file_.Truncate()) {
+    file_.Refuse(FileError::kOther);
+    return false;
+  }
+  Reset(true);
+  writable_.store(true);
+  return true;
 }
 
 // Keeps the unread bytes and appends the next chunk of the file after them.

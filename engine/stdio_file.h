@@ -30,6 +30,13 @@ class CStdioFile {
   // Windows, writing).
   // kCreateWrite: created or emptied, and held exclusively while open.
   bool Open(const std::u16string& path, OpenMode mode);
+  // A transfer log at `path`: created, or emptied only when it already begins
+  // with `firstEntry` as WriteString stores it, so that a file holding
+  // anything else is the operator's and stays as it is (kNotALog). Never
+  // through a symbolic link, and never the file `apart` is open on (the
+  // image under another name: kSameFile). Held exclusively while open.
+  bool OpenLog(const std::u16string& path, const std::u16string& firstEntry,
+               const CStdioFile& apart);
   bool IsOpen() const { return file_.IsOpen(); }
   // Open for writing; safe to ask from another thread.
   bool IsWritable() const { return writable_.load(); }
@@ -67,6 +74,8 @@ class CStdioFile {
 
  private:
   bool Refill();
+  // Forgets what the file last open left behind, before another is opened.
+  void Reset(bool writing);
 
   static constexpr std::size_t kWriteChunk = 4 * 1024;  // bytes held before they go to disk
 

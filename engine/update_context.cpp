@@ -36,11 +36,15 @@ PrepareResult UpdateContext::Prepare(std::u16string path, std::uint8_t chosen) {
   }
   imageSha256 = *digest;
 
-  if (!logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
+  // The log replaces only an earlier log, never the image or another file.
+  if (!logFile.OpenLog(logPath, kLogStartEntry, imageFile)) {
     imageFile.Close();
     return PrepareResult::kLogNotCreated;
   }
   Log(kLogStartEntry);
+  // On disk at once: a log cut short before its first exchange is still
+  // known for one by the next update.
+  FlushLog();
   const ImageProblem* refusal = imageCheck.Refusal();
   if (refuseBadImage && refusal != nullptr) {
     Log(kImageRefusedEntry);

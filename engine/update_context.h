@@ -27,7 +27,7 @@ enum class PrepareResult {
   kNoImageChosen,    // nothing opened, no log made
   kImageUnreadable,  // cannot be opened or read to its end; no log made
   kImageRefused,     // no loader takes it: the log, closed again, says where
-  kLogNotCreated,    // the image was closed again
+  kLogNotCreated,    // the image was closed again; logFile.OpenError() tells why
 };
 
 class UpdateContext {
@@ -39,8 +39,9 @@ class UpdateContext {
 
   // Opens the image at its first byte, counts its lines into totalLines,
   // checks them into imageCheck, hashes it into imageSha256, and creates a fresh log at logPath
-  // with its first entry. False (nothing left open) when no image was chosen, it cannot be read,
-  // the device could not take it, or the log cannot be created.
+  // with its first entry (replacing only an earlier log, never the image). False (nothing left
+  // open) when no image was chosen, it cannot be read, the device could not take it, or the log
+  // cannot be created.
   bool PrepareFiles(std::u16string path, std::uint8_t chosen) {
     return Prepare(std::move(path), chosen) == PrepareResult::kPrepared;
   }

@@ -87,6 +87,10 @@ TEST(CommandLine, ManyDevicesFromOneCommand) {
   ASSERT_EQ(station.command, Command::kStation) << station.problem;
   EXPECT_EQ(station.batch.portPatterns, (Args{"/dev/ttyUSB*", "/dev/ttyACM?"}));
   EXPECT_TRUE(station.batch.ports.empty());
+  EXPECT_EQ(station.batch.restartWindow, std::chrono::seconds(3)) << "the default";
+  const CommandLine quick = ParseCommandLine({"station", "--restart-window=0.5", "fw.mot"});
+  ASSERT_EQ(quick.command, Command::kStation) << quick.problem;
+  EXPECT_EQ(quick.batch.restartWindow, std::chrono::milliseconds(500));
 
   // What a supervisor starts for each device: an update with its pipe.
   const CommandLine child =
@@ -124,6 +128,12 @@ TEST(CommandLine, RefusedWithTheReason) {
       {{"-v", "station", "I"}, "-v goes with the update of one device"},
       {{"--progress-fd", "3", "check", "I"}, "--progress-fd goes with an update"},
       {{"--progress-fd", "x3", "P", "I"}, "--progress-fd needs a number"},
+      {{"--restart-window", "5", "batch", "I", "P"}, "--restart-window goes with station"},
+      {{"--restart-window", "-1", "station", "I"},
+       "--restart-window needs SECONDS, from 0 to 3600"},
+      {{"--restart-window=3s", "station", "I"}, "--restart-window needs SECONDS, from 0 to 3600"},
+      {{"--restart-window", "nan", "station", "I"},
+       "--restart-window needs SECONDS, from 0 to 3600"},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);

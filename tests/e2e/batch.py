@@ -85,12 +85,25 @@ ROWS = [
         log_has={0: "[IMAGE CHANGED]", 1: "[IMAGE CHANGED]"}),
     # Refused once, before any device is touched.
     Row("refused_image", 2, [[], []], [], image="refused"),
+    # The operator's paths: nothing given is destroyed, and what cannot be
+    # used is told at once, before any device is touched.
+    Row("report_is_the_image", 2, [[]], [], run="report_is_the_image"),
+    Row("report_is_a_fifo", 2, [[]], [], run="report_is_a_fifo"),
+    Row("log_dir_is_a_file", 2, [[]], [], run="log_dir_is_a_file"),
+    Row("log_dir_name_too_long", 2, [[]], [], run="log_dir_name_too_long"),
+    # A port's folder in the log folder that is a file of the operator's: that
+    # device's failure alone, told as such; the report is added to, not emptied.
+    Row("port_folder_is_a_file", 5, [[], []], [2, 0], run="port_folder_is_a_file"),
     # The refused line is named in the report, and the image's path as it
     # is, though it was given through "..".
     Row("sum_error_at_line_500", 5, [["--sum-error-at", "500"]], [13], image="whole",
-        result_has={0: "(SUM ERROR) at line 500: S3"}, image_via_parent=True),
+        result_has={0: "(SUM ERROR) at line 500: S3"}, log_has={0: "SUM ERROR"},
+        image_via_parent=True),
     Row("station", 0, [], [], run="station", timeout=90),
     Row("station_ctrl_c_twice", 130, [], [], run="station_ctrl_c_twice"),
+    # A device that restarts after its update is not a new device; one away
+    # longer than the restart window is.
+    Row("station_device_restarts", 0, [], [], run="station_device_restarts", timeout=90),
     # The image replaced while a station runs: the update under way stops,
     # the next device gets the new image, and each record names what its
     # device was sent.
@@ -101,6 +114,10 @@ ROWS = [
     # Without a console: the stop reaches each update all the same.
     Row("wine_ctrl_c", 130, [HOLD_ERASING, HOLD_ERASING], [130, 130], signals=["INT"],
         log_has={0: "[CANCELLED]", 1: "[CANCELLED]"}, run="wine_batch", wine=True, timeout=120),
+    # The report's rules under Windows: never the image (the same volume and
+    # file index), never a device.
+    Row("wine_report_is_the_image", 2, [], [], run="wine_report", wine=True, timeout=120),
+    Row("wine_report_is_a_device", 2, [], [], run="wine_report", wine=True, timeout=120),
     # A station reads the system's list of serial ports: a COM port that joins
     # the list is updated, once per appearance.
     Row("wine_station", 0, [], [], run="wine_station", wine=True, timeout=120),
@@ -345,6 +362,80 @@ def run_batch(row: Row, args, work: str) -> None:
         raise Failure("\n".join(problems))
 
 
+# --- the operator's paths -------------------------------------------------------
+
+def run_paths(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    logs = os.path.join(work, "logs")
+    report = os.path.join(work, "report.json")
+    earlier = b'{"an earlier record": 1}\n'
+    kept = {image: open(image, "rb").read()}  # each byte for byte the same afterwards
+    refusal = {"report_is_the_image": "cannot write the report %s: it is the image itself" % image,
+               "report_is_a_fifo": "cannot write the report %s: not a file" % report,
+               "log_dir_is_a_file": "cannot use the log folder %s: Not a directory" % logs,
+               "log_dir_name_too_long": ": File name too long"}.get(row.run)
+    if row.run == "report_is_the_image":
+        report = image
+    elif row.run == "report_is_a_fifo":
+        os.mkfifo(report)  # nobody reads it: opening it to write would wait for ever
+    elif row.run == "log_dir_is_a_file":
+        kept[logs] = b"not a folder\n"
+    elif row.run == "log_dir_name_too_long":
+        logs = os.path.join(work, "L" * 300)
+    else:
+        os.makedirs(logs)
+        kept[os.path.join(logs, "tty0")] = b"the operator's notes\n"
+        kept[report] = earlier
+    for path, data in kept.items():
+        with open(path, "wb") as f:
+            f.write(data)
+
+    devices = Devices(args.devsim, work)
+    try:
+        # Named relative to the current folder: each one's folder is its name.
+        ports = ["tty%d" % i for i in range(len(row.devices))]
+        for index, options in enumerate(row.devices):
+            devices.start(os.path.join(work, ports[index]), options)
+        command = [args.cli, "batch", "--log-dir", logs, "--report", report, image] + ports
+        result = subprocess.run(command, cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, timeout=row.timeout)
+        output = result.stdout
+        sys.stdout.write("--- lintor-cli %s\n%s" % (" ".join(command[1:]), output))
+    except subprocess.TimeoutExpired:
+        raise Failure("lintor-cli still running after %d s: a hang" % row.timeout)
+    finally:
+        devices.stop_all()
+
+    problems = []
+    if result.returncode != row.exit:
+        problems.append("exit status %d, expected %d" % (result.returncode, row.exit))
+    for path, data in kept.items():
+        if not os.path.isfile(path) or open(path, "rb").read()[:len(data)] != data:
+            problems.append("%s was changed or removed" % path)
+        elif path != report and os.path.getsize(path) != len(data):
+            problems.append("%s was written to" % path)
+    if refusal is not None:
+        if refusal not in output:
+            problems.append("the output lacks '%s'" % refusal)
+        for index in range(len(row.devices)):
+            if devices.said(index, "host opened the line"):
+                problems.append("device %d was touched" % index)
+    else:
+        records = read_report(report)
+        if len(records) != 3 or records[0] != {"an earlier record": 1}:
+            problems.append("the report is not the earlier record and two more: %s" % records)
+        message = "tty0: FAILED: cannot make the log folder %s: " % os.path.join(logs, "tty0")
+        if message not in output:
+            problems.append("the output lacks '%s'" % message)
+        if devices.said(0, "host opened the line"):
+            problems.append("the device without a log folder was touched")
+        if devices.said(1, "host opened the line") != 1:
+            problems.append("the other device was not updated")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
 # --- station ------------------------------------------------------------------
 
 def wait_for_watching(station: subprocess.Popen, out_path: str, timeout: int) -> None:
@@ -416,7 +507,8 @@ def run_station(row: Row, args, work: str) -> None:
     os.makedirs(os.path.dirname(stray))
     with open(stray, "w") as f:
         f.write("devsim: line /dev/pts/9\n")
-    station = start_station(args, work, image, [])
+    # Every return is a new device here: the row unplugs and plugs in at once.
+    station = start_station(args, work, image, ["--restart-window", "0"])
     status = None
     try:
         # A device plugged in is updated; one that stays is not updated again.
@@ -452,6 +544,41 @@ def run_station(row: Row, args, work: str) -> None:
     if read_text(out_path).count(note) != 1:
         problems.append("the note on %s came %d times, expected once" %
                         (stray, read_text(out_path).count(note)))
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def run_station_device_restarts(row: Row, args, work: str) -> None:
+    image, out_path, devices, station = open_station(args, work, "short")  # the window: 3 s
+    report = os.path.join(work, "report.json")
+    port = os.path.join(work, "dev", "ttyLT0")
+    status = None
+    try:
+        # The device drops its line once the update has closed it, as a
+        # native-USB device does when it restarts, and is back at once.
+        first = devices.start(port, ["--once"])
+        wait_until(lambda: devices.started[first].poll() is not None, row.timeout,
+                   "the device to restart")
+        back = devices.start(port, [])
+        wait_until(lambda: "the device restarted" in read_text(out_path), row.timeout,
+                   "the station to see the restart")
+        time.sleep(1.5)  # more than a rescan: an update would have begun by now
+        # Away longer than the window: a new device.
+        stop(devices.started[back])
+        wait_until(lambda: not os.path.lexists(port), SETTLE_SECONDS, "the line to go")
+        time.sleep(4)
+        later = devices.start(port, [])
+        wait_until(lambda: len(read_report(report)) == 2, row.timeout, "the second update")
+        status = interrupt(station, row.timeout, "the station")
+    finally:
+        close_station(station, out_path, devices)
+    problems = exit_problems(status, row)
+    if [record["result_code"] for record in read_report(report)] != [0, 0]:
+        problems.append("the report is %s, expected two successes" % read_report(report))
+    for index, opened in ((first, 1), (back, 0), (later, 1)):
+        if devices.said(index, "host opened the line") != opened:
+            problems.append("device %d was opened %d times, expected %d" %
+                            (index, devices.said(index, "host opened the line"), opened))
     if problems:
         raise Failure("\n".join(problems))
 
@@ -588,6 +715,39 @@ def run_wine_batch(row: Row, args, work: str) -> None:
         raise Failure("\n".join(problems))
 
 
+def run_wine_report(row: Row, args, work: str) -> None:
+    image = os.path.join(work, "image.mot")
+    make_image(args.sample, "short", image)
+    before = open(image, "rb").read()
+    if row.name == "wine_report_is_the_image":
+        report, refusal = windows_path(image), "it is the image itself"
+    else:
+        report, refusal = "NUL", "not a file"
+    command = [WINE, args.cli, "batch", "--log-dir", windows_path(os.path.join(work, "logs")),
+               "--report", report, windows_path(image), "COM%d" % WINE_COMS[0]]
+    out_path = os.path.join(work, "cli.out")
+    with open(out_path, "w") as out:
+        cli = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
+                               env=dict(os.environ, WINEDEBUG="-all"))
+    try:
+        status = cli.wait(row.timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
+    finally:
+        stop(cli, signal.SIGKILL)
+    output = read_text(out_path).replace("\r\n", "\n")
+    sys.stdout.write("--- lintor-cli.exe %s\n%s" % (" ".join(command[2:]), output))
+    problems = []
+    if status != row.exit:
+        problems.append("exit status %d, expected %d" % (status, row.exit))
+    if "cannot write the report %s: %s" % (report, refusal) not in output:
+        problems.append("the output lacks the refusal '%s'" % refusal)
+    if open(image, "rb").read() != before:
+        problems.append("the image was changed")
+    if problems:
+        raise Failure("\n".join(problems))
+
+
 SERIALCOMM = r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM"
 
 
@@ -620,7 +780,8 @@ def run_wine_station(row: Row, args, work: str) -> None:
         link = os.path.join(prefix, "dosdevices", port.lower())
         wait_until(lambda: os.path.islink(link), SETTLE_SECONDS, "the line of " + port)
         command = [WINE, args.cli, "station", "--log-dir", windows_path(os.path.join(work, "logs")),
-                   "--report", windows_path(report), "--ports", port, windows_path(image)]
+                   "--report", windows_path(report), "--ports", port, "--restart-window", "0",
+                   windows_path(image)]
         with open(out_path, "w") as out:
             station = subprocess.Popen(command, cwd=work, stdout=out, stderr=subprocess.STDOUT,
                                        env=dict(os.environ, WINEDEBUG="-all"))
@@ -660,8 +821,12 @@ def run_wine_station(row: Row, args, work: str) -> None:
 def run(row: Row, args) -> None:
     work = fresh_row_folder(args.work, row.name).work
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
+     "station_device_restarts": run_station_device_restarts,
      "station_image_replaced": run_station_image_replaced, "wine_batch": run_wine_batch,
-     "wine_station": run_wine_station}[row.run](row, args, work)
+     "wine_station": run_wine_station, "wine_report": run_wine_report,
+     "report_is_the_image": run_paths, "report_is_a_fifo": run_paths,
+     "log_dir_is_a_file": run_paths, "log_dir_name_too_long": run_paths,
+     "port_folder_is_a_file": run_paths}[row.run](row, args, work)
 
 
 def main() -> int:

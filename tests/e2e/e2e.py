@@ -144,9 +144,18 @@ class Case:
     port_group: Optional[str] = None    # the device's line given to this group, mode 0660
     env: Dict[str, str] = dataclasses.field(default_factory=dict)
     fake_system: bool = False           # LINTOR_SYSTEM_ROOT points at a tree made here
+    hostile_adapter: bool = False       # the tree holds an adapter with hostile strings
     as_nobody: bool = False             # run as an unprivileged user (needs root)
     unwritable_folder: bool = False     # lintor-cli runs in a folder it may not write in
     log_at: str = LOG_NAME              # where the log is, in the row's folder
+    log_lacks: List[str] = dataclasses.field(default_factory=list)
+    image_at: str = "image.mot"         # where the image is made, in the row's folder
+    # Files of the operator's made in the row's folder before the run, and
+    # symbolic links to them: each must be byte for byte the same afterwards.
+    files: Dict[str, bytes] = dataclasses.field(default_factory=dict)
+    links: Dict[str, str] = dataclasses.field(default_factory=dict)
+    image_kept: bool = False            # the image too is the same afterwards
+    log_before: Optional[bytes] = None  # a log left at log_at by an earlier update
     # lintor-cli.exe under Wine, in a prefix of the row's own with these
     # ports in the system's list (COM name: what its dosdevices link points at).
     wine_ports: Optional[Dict[str, str]] = None
@@ -266,6 +275,29 @@ CASES = [
     Case("log_folder_unwritable", 2, LOG_NOT_CREATED, unwritable_folder=True, log="absent",
          device_untouched=True,
          stderr_has=["/Lintor_Log.txt: permission denied"], stdout_lacks=[NO_IMAGE]),
+    # A path given for the log never costs the operator a file: only an
+    # earlier transfer log is replaced; any other file, a link, or the image
+    # itself under another name is refused before the device is touched.
+    Case("log_over_a_file", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/notes.txt"],
+         files={"notes.txt": b"the operator's notes\r\n"}, log="absent", device_untouched=True,
+         stderr_has=["notes.txt: a file is there that is not a transfer log"]),
+    Case("log_over_an_empty_file", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/empty.txt"],
+         files={"empty.txt": b""}, log="absent", device_untouched=True,
+         stderr_has=["empty.txt: a file is there that is not a transfer log"]),
+    Case("log_through_a_link", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/link.txt"],
+         files={"elsewhere/target.txt": b"kept\n"}, links={"link.txt": "elsewhere/target.txt"},
+         log="absent", device_untouched=True, stderr_has=["link.txt: a symbolic link"]),
+    Case("log_is_the_image", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/image.mot"],
+         image_kept=True, log="absent", device_untouched=True,
+         stderr_has=["image.mot: it is the image itself"]),
+    # An earlier log chosen as the image, in the folder where the log is made.
+    Case("image_is_the_log", 2, LOG_NOT_CREATED, cli_args=["--send-as-is"], image_at=LOG_NAME,
+         image=raw(b"****[LOG START]****\r\n****[SEND_DATA]****\r\nat\r"), image_kept=True,
+         log_at="no log", log="absent", device_untouched=True,
+         stderr_has=["Lintor_Log.txt: it is the image itself"]),
+    Case("earlier_log_replaced", 0, SUCCESS, cli_args=["--keep-log"],
+         log_before=b"****[LOG START]****\r\nan earlier update\r\n",
+         log_has=[token("kDownloadSuccessToken")], log_lacks=["an earlier update"]),
     # Told as what it is, not as the window's "no MOT file chosen".
     Case("image_missing", 2, "Cannot read the image.", image=None, devsim=None, log="absent",
          stderr_has=["cannot read the image", "image.mot: no such file"], stdout_lacks=[NO_IMAGE]),
@@ -334,6 +366,21 @@ CASES = [
          stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
                                 r"{root}/dev/serial/by-id/usb-Arduino_7553-if00\n"
                                 r"{root}/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0\n$")]),
+    # The log's rules under Windows: the file's identity is its volume and
+    # file index.
+    Case("log_over_a_file_wine", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/notes.txt"],
+         files={"notes.txt": b"the operator's notes\r\n"}, devsim=None, port="COM7",
+         wine_ports={"COM7": "/dev/null"}, log="absent",
+         stderr_has=["notes.txt: a file is there that is not a transfer log"]),
+    Case("log_is_the_image_wine", 2, LOG_NOT_CREATED, cli_args=["--log", "{work}/image.mot"],
+         image_kept=True, devsim=None, port="COM7", wine_ports={"COM7": "/dev/null"},
+         log="absent", stderr_has=["image.mot: it is the image itself"]),
+    # An adapter's strings are its maker's: shown, never obeyed by the terminal.
+    Case("ports_hostile_strings", 0, command="ports", devsim=None, log="absent",
+         fake_system=True, hostile_adapter=True,
+         stdout_has=["{root}/dev/ttyUSB1  \\x1b]0;owned\\x07Silicon Labs CP2102\\x1b[2J\\x1b[H, "
+                     "USB 10c4:ea60, serial \ufffd01, driver cp210x\n"],
+         stdout_lacks=["\x1b", "\x07"]),
     Case("usage_error", 64, command="usage", devsim=None, log="absent"),
     # The long time limits of the protocol, in real time.
     Case("erase_never_ends", 17, ERASE_TIMEOUT, devsim=["--erase-forever"],
@@ -407,10 +454,11 @@ class Skipped(Exception):
     pass
 
 
-def make_system(root: str) -> None:
+def make_system(root: str, hostile: bool = False) -> None:
     """A system tree as lintor-cli ports reads it: an FTDI adapter, a CDC
     modem that minicom holds, an 8250 slot without a UART, a virtual
-    terminal."""
+    terminal; `hostile` adds an adapter whose descriptor strings hold
+    terminal escape sequences and bytes that are not UTF-8."""
     sys_ = os.path.join(root, "sys")
     dev = os.path.join(root, "dev")
 
@@ -418,8 +466,8 @@ def make_system(root: str) -> None:
         where = os.path.join(sys_, "devices", path)
         os.makedirs(where, exist_ok=True)
         for name, value in attrs.items():
-            with open(os.path.join(where, name), "w") as f:
-                f.write(value + "\n")
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(value.encode("latin-1") + b"\n")
         for link, target in (("subsystem", subsystem), ("driver", driver and
                                                         subsystem + "/drivers/" + driver)):
             if target:
@@ -459,6 +507,12 @@ def make_system(root: str) -> None:
     tty("ttyS1", device("platform/serial8250/serial8250:0/serial8250:0.1", {}, "serial-base",
                         "port"), True, "0")
     tty("tty0", os.path.join(sys_, "devices", "virtual"), False)
+    if hostile:
+        device(usb + "/1-4", {"idVendor": "10c4", "idProduct": "ea60",
+                              "manufacturer": "\x1b]0;owned\x07Silicon Labs",
+                              "product": "CP2102\x1b[2J\x1b[H", "serial": "\xff01"})
+        device(usb + "/1-4/1-4:1.0", {}, "usb", "cp210x")
+        tty("ttyUSB1", device(usb + "/1-4/1-4:1.0/ttyUSB1", {}, "usb-serial", "cp210x"), True)
     holder = os.path.join(root, "proc", "4242")
     os.makedirs(os.path.join(holder, "fd"))
     with open(os.path.join(holder, "comm"), "w") as f:
@@ -546,7 +600,8 @@ def holds(line: str, expected) -> bool:
 
 
 def run(case: Case, args: argparse.Namespace) -> None:
-    work, image, tty, received, devsim_out = fresh_row_folder(args.work, case.name)
+    work, _, tty, received, devsim_out = fresh_row_folder(args.work, case.name)
+    image = os.path.join(work, case.image_at)  # a row may name its own
     system_root = os.path.join(work, "system")
     run_in = os.path.join(work, "read-only") if case.unwritable_folder else work
     log = os.path.join(run_in, case.log_at)
@@ -578,7 +633,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         wine = [WINE]
     env.update(case.env)
     if case.fake_system:
-        make_system(system_root)
+        make_system(system_root, case.hostile_adapter)
         env["LINTOR_SYSTEM_ROOT"] = system_root
 
     if case.image is not None:
@@ -586,6 +641,20 @@ def run(case: Case, args: argparse.Namespace) -> None:
             lines = f.read().splitlines()
         with open(image, "w", encoding="latin-1", newline="") as f:
             f.write("".join(line + case.line_ends for line in case.image(lines)))
+
+    for name, data in case.files.items():
+        os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    for name, target in case.links.items():
+        os.symlink(target, os.path.join(work, name))
+    if case.log_before is not None:
+        with open(log, "wb") as f:
+            f.write(case.log_before)
+    kept = dict(case.files)
+    if case.image_kept:
+        with open(image, "rb") as f:
+            kept[case.image_at] = f.read()
 
     device = None
     if case.devsim is not None:
@@ -744,6 +813,22 @@ def run(case: Case, args: argparse.Namespace) -> None:
 
     if case.unterminated and termination_records(received):
         problems.append("the device got a termination record: %s" % termination_records(received))
+    for name, data in kept.items():
+        path = os.path.join(work, name)
+        if not os.path.isfile(path):
+            problems.append("the operator's file %s is gone" % name)
+            continue
+        with open(path, "rb") as f:
+            if f.read() != data:
+                problems.append("the operator's file %s was changed" % name)
+    for name, target in case.links.items():
+        if not os.path.islink(os.path.join(work, name)):
+            problems.append("the link %s is gone" % name)
+    if case.log == "kept" and os.path.exists(log):
+        for unwanted in case.log_lacks:
+            if unwanted in read_text(log):
+                problems.append("the log still holds '%s'" % unwanted)
+
     if case.image_complete:
         compare = subprocess.run(["srec_cmp", received, image], capture_output=True, text=True)
         if compare.returncode != 0:

@@ -165,6 +165,71 @@ TEST_F(PrepareFilesTest, LogHeldByAnotherWriterIsNotTakenOver) {
   EXPECT_EQ(ReadFileBytes(LogPath()), "still writing\r\n");
 }
 
+// Only an earlier transfer log is ever replaced: whatever else is at the
+// log's path stays byte for byte, and the update does not start.
+TEST_F(PrepareFilesTest, OnlyAnEarlierLogIsReplaced) {
+  struct Case {
+    const char* before;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"****[LOG START]****\r\n****[SEND_DATA]****\r\nat\r", true},
+      {"****[LOG START]****\r\n", true},
+      {"", false},  // the operator's, for all the program knows
+      {"notes\r\n", false},
+      {"****[LOG START]****", false},       // cut before its line end
+      {"****[LOG START]****\n", false},     // the entry as text, not as the log stores it
+      {" ****[LOG START]****\r\n", false},  // not at the start
+  };
+  WriteFileBytes(scratch.Path() / "fw.mot", "S9030000FC\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteFileBytes(LogPath(), c.before);
+    EXPECT_EQ(updateContext.Prepare(ImagePath(), 1),
+              c.replaced ? PrepareResult::kPrepared : PrepareResult::kLogNotCreated);
+    if (c.replaced) {
+      updateContext.logFile.Close();
+      EXPECT_EQ(LogContents(), kLogStart) << "the earlier log is emptied, not appended to";
+      updateContext.imageFile.Close();
+    } else {
+      EXPECT_EQ(updateContext.logFile.OpenError(), FileError::kNotALog);
+      EXPECT_FALSE(updateContext.imageFile.IsOpen());
+      EXPECT_EQ(ReadFileBytes(LogPath()), c.before);
+    }
+  }
+}
+
+// The image under another name is never the log, even when it is itself an
+// earlier log (chosen by mistake as the image, in the log's own folder).
+TEST_F(PrepareFilesTest, TheImageIsNeverTheLog) {
+  const std::string earlierLog = "****[LOG START]****\r\nS9030000FC\r\n";
+  WriteFileBytes(LogPath(), earlierLog);
+  std::filesystem::create_hard_link(LogPath(), scratch.Path() / "fw.mot");
+  updateContext.refuseBadImage = false;
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kLogNotCreated);
+  EXPECT_EQ(updateContext.logFile.OpenError(), FileError::kSameFile);
+  EXPECT_FALSE(updateContext.imageFile.IsOpen());
+  EXPECT_EQ(updateContext.Prepare(FromUtf8(LogPath().u8string()), 1), PrepareResult::kLogNotCreated)
+      << "by the same name";
+  EXPECT_EQ(ReadFileBytes(LogPath()), earlierLog);
+}
+
+#ifndef _WIN32
+TEST_F(PrepareFilesTest, ALinkAtTheLogsPathIsNotFollowed) {
+  WriteFileBytes(scratch.Path() / "fw.mot", "S9030000FC\n");
+  WriteFileBytes(scratch.Path() / "target", "****[LOG START]****\r\nkept\r\n");
+  std::filesystem::create_symlink("target", LogPath());
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kLogNotCreated);
+  EXPECT_EQ(updateContext.logFile.OpenError(), FileError::kSymbolicLink);
+  EXPECT_EQ(ReadFileBytes(scratch.Path() / "target"), "****[LOG START]****\r\nkept\r\n");
+  std::filesystem::remove(LogPath());
+  std::filesystem::create_symlink("missing", LogPath());
+  EXPECT_EQ(updateContext.Prepare(ImagePath(), 1), PrepareResult::kLogNotCreated)
+      << "a link to nothing makes no file where it points";
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "missing"));
+}
+#endif
+
 TEST_F(PrepareFilesTest, SecondUpdateStartsAFreshLog) {
   WriteFileBytes(scratch.Path() / "fw.mot", "S9030000FC\n");
   ASSERT_TRUE(Prepare());
