@@ -19,11 +19,6 @@ std::string Pad(std::string text, std::size_t width) {
   return text;
 }
 
-std::string MinutesSeconds(Milliseconds time) {
-  return ToUtf8(
-      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
-}
-
 // A text in lines of at most `columns`, broken at spaces; a word longer than
 // a line loses its middle.
 std::vector<std::string> WrappedAtSpaces(const std::string& text, std::size_t columns) {

@@ -16,13 +16,10 @@ constexpr Milliseconds kPlainInterval{2000};  // between plain reports of one ph
 constexpr int kBarWidth = 20;                 // characters
 constexpr double kSecondsPerHour = 3600;
 constexpr std::int64_t kMicrosPerMilli = 1000;
-// A device that reports while it erases is given twice the silence limit.
-constexpr std::int32_t kErasingLimitMs = static_cast<std::int32_t>(kErasingLimitMicros / 1000);
-
-std::string MinutesSeconds(Milliseconds time) {
-  return ToUtf8(
-      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
-}
+// An erase may stay silent for kErasingSilenceMs; a device that reports
+// while it erases is given up to kErasingLimitMicros in all.
+constexpr Milliseconds kErasingSilence{kErasingSilenceMs};
+constexpr Milliseconds kErasingLimit{static_cast<std::int64_t>(kErasingLimitMicros / 1000)};
 
 // Resends are left out too: the estimate is for lines that go as lines go.
 bool SendingLines(UpdatePhase phase) { return phase == UpdatePhase::kSending; }
@@ -58,6 +55,11 @@ std::string LinesPart(const UpdateSnapshot& snapshot, bool withBar, bool withLin
 }
 
 }  // namespace
+
+std::string MinutesSeconds(Milliseconds time) {
+  return ToUtf8(
+      FormatMinutesSeconds(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+}
 
 UpdateSnapshot TakeSnapshot(Milliseconds elapsed) {
   const UpdateContext& context = updateContext;
@@ -104,7 +106,7 @@ std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond
     case UpdatePhase::kIdle: return "reading the image  " + elapsed;
     case UpdatePhase::kAttention:
       return "waiting for the device to answer \"at\": poll " + std::to_string(snapshot.step) +
-             " of " + std::to_string(kAttentionPollsShown) + "  " + elapsed;
+             " of " + std::to_string(kAttentionPolls) + "  " + elapsed;
     case UpdatePhase::kDownloadMode:
       return "putting the device into download mode (\"!!download2cf\")  " + elapsed;
     default: break;
@@ -115,9 +117,8 @@ std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond
   std::string text = LinesPart(snapshot, withBar, !afterLines) + "  " + elapsed + "  ";
   switch (snapshot.phase) {
     case UpdatePhase::kErasing: {
-      const Milliseconds limit(snapshot.inPhase.count() < kErasingSilenceShownMs
-                                   ? kErasingSilenceShownMs
-                                   : kErasingLimitMs);
+      const Milliseconds limit(snapshot.inPhase < kErasingSilence ? kErasingSilence
+                                                                  : kErasingLimit);
       return text + "erasing " + MinutesSeconds(snapshot.inPhase) + " (limit " +
              MinutesSeconds(limit) + ")";
     }
@@ -132,7 +133,7 @@ std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond
              std::to_string(snapshot.step) + " of " + std::to_string(kSendsPerLine);
     case UpdatePhase::kVerdict:
       return text + "waiting for the verdict: " + std::to_string(snapshot.step) + " of " +
-             std::to_string(kVerdictCyclesShown) + " s";
+             std::to_string(kVerdictCycles) + " s";
     case UpdatePhase::kResetting: return text + "resetting the device";
     default: return text.substr(0, text.size() - 2);
   }

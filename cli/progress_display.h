@@ -51,6 +51,9 @@ class RateEstimator {
   Milliseconds lastElapsed_{0};
 };
 
+// A time as the displays show it: minutes within the hour and seconds, "MM:SS".
+std::string MinutesSeconds(Milliseconds time);
+
 // The text of one progress report, with or without the bar.
 std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond, bool withBar);
 

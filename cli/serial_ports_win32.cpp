@@ -12,42 +12,14 @@
 #include <initializer_list>
 #include <map>
 
+#include "registry_key.h"
+#include "serial_comm.h"
 #include "serial_ports.h"
 #include "text.h"
 #include "usb_instance_id.h"
 #include "wide_text.h"
 
 namespace {
-
-class RegistryKey {
- public:
-  RegistryKey(HKEY parent, const wchar_t* path) {
-    if (RegOpenKeyExW(parent, path, 0, KEY_QUERY_VALUE, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  explicit RegistryKey(HKEY key) : key_(key == INVALID_HANDLE_VALUE ? nullptr : key) {}
-  ~RegistryKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY Get() const { return key_; }
-
-  std::wstring Text(const wchar_t* name) const {
-    wchar_t data[256] = {};
-    DWORD size = sizeof data - sizeof(wchar_t);
-    DWORD type = 0;
-    if (key_ == nullptr ||
-        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ) {
-      return {};
-    }
-    return data;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 struct DeviceFacts {
   std::string friendlyName, manufacturer, vendorId, productId, serialNumber;
@@ -152,20 +124,8 @@ SystemRoots SystemRoots::FromEnvironment() { return SystemRoots(); }
 
 std::vector<std::pair<std::string, std::string>> SystemSerialPortNames() {
   std::vector<std::pair<std::string, std::string>> names;
-  const RegistryKey key(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM");
-  if (key.Get() == nullptr) return names;
-  // A broken key that never reports its end still ends the walk.
-  for (DWORD index = 0; index < 4096; ++index) {
-    wchar_t valueName[256];
-    DWORD nameLength = 256;
-    wchar_t data[64] = {};
-    DWORD dataSize = sizeof data - sizeof(wchar_t);
-    DWORD type = 0;
-    const LSTATUS status = RegEnumValueW(key.Get(), index, valueName, &nameLength, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(data), &dataSize);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
-    names.emplace_back(Narrow(data), Narrow(valueName));
+  for (const SerialCommPort& port : SerialCommPorts()) {
+    names.emplace_back(Narrow(port.name.c_str()), Narrow(port.deviceName.c_str()));
   }
   return names;
 }

@@ -11,17 +11,11 @@
 
 namespace {
 
-constexpr std::uint32_t kAttentionPollPauseMs = 500;
-constexpr std::uint32_t kAttentionPolls = 120;
 constexpr std::uint32_t kShortPayloadPauseMs = 400;  // for payloads of 4 to 15 bytes
 constexpr std::uint32_t kShortPayloadMin = 4;        // bytes
 constexpr std::uint32_t kShortPayloadMax = 15;       // bytes
 constexpr std::uint32_t kUpdateReadyPauseMs = 200;
 constexpr std::uint32_t kSectWritePauseMs = 2000;
-constexpr std::uint32_t kErasingPollPauseMs = 200;
-constexpr std::int32_t kErasingIdlePolls = 1000;
-static_assert(kErasingIdlePolls * kErasingPollPauseMs == kErasingSilenceShownMs,
-              "the displays tell the erase's limit");
 // "at\r": a slow poll until the answer so far holds "OK\r\n".
 TransferResult AttentionHandshake(UpdateContext& context, const std::uint8_t* payload) {
   ReplyStore chkbuf;

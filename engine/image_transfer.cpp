@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::uint32_t kResendPauseMs = 10;
-constexpr std::uint32_t kVerdictCyclePauseMs = 1000;
-constexpr std::int32_t kVerdictCycles = 10;
 constexpr std::uint32_t kBeforeResetPauseMs = 1000;
 
 constexpr bool EndsStreaming(TransferResult result) {

@@ -8,24 +8,19 @@
 #include <atomic>
 #include <cstdint>
 
+#include "wait_limits.h"
+
 enum class UpdatePhase : std::int32_t {
   kIdle,
-  kAttention,     // "at": step is the poll, of kAttentionPollsShown
+  kAttention,     // "at": step is the poll, of kAttentionPolls
   kDownloadMode,  // "!!download2cf" sent, its answer awaited
   kErasing,       // the device erases: since says from when
   kSending,       // image lines, each acknowledged at once
   kResending,     // line `line` unacknowledged: step is its send, of kSendsPerLine
-  kVerdict,       // the device's verdict awaited: step is the cycle, of 10
+  kVerdict,       // the device's verdict awaited: step is the cycle, of kVerdictCycles
   kResetting,     // "at" and "!!reset" after the verdict
   kEnded,
 };
-
-// The polls of the attention handshake and the cycles of the verdict wait,
-// for the displays.
-inline constexpr std::int32_t kAttentionPollsShown = 120;
-inline constexpr std::int32_t kVerdictCyclesShown = 10;
-// How long an erase may stay silent before the update gives up on it.
-inline constexpr std::int32_t kErasingSilenceShownMs = 200'000;
 
 class UpdateProgress {
  public:

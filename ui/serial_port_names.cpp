@@ -1,26 +1,9 @@
 #include "serial_port_names.h"
 
-#include <windows.h>
-
+#include "serial_comm.h"
 #include "win_text.h"
 
 namespace {
-
-class RegistryKey {
- public:
-  RegistryKey(HKEY parent, const wchar_t* path) {
-    if (RegOpenKeyExW(parent, path, 0, KEY_QUERY_VALUE, &m_key) != ERROR_SUCCESS) m_key = nullptr;
-  }
-  ~RegistryKey() {
-    if (m_key != nullptr) RegCloseKey(m_key);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
 
 // n of "COMn" written as the port list writes it, or 0.
 int PortNumber(const std::u16string& name) {
@@ -41,21 +24,7 @@ int PortNumber(const std::u16string& name) {
 
 std::vector<std::u16string> ListSerialPorts() {
   std::vector<std::u16string> names;
-  const RegistryKey key(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM");
-  if (key.Get() == nullptr) return names;
-  // A broken key that never reports its end still ends the walk.
-  for (DWORD index = 0; index < 4096; ++index) {
-    wchar_t valueName[256];
-    DWORD nameLength = 256;
-    wchar_t data[64] = {};
-    DWORD dataSize = sizeof data - sizeof(wchar_t);  // room for a terminating zero
-    DWORD type = 0;
-    const LSTATUS status = RegEnumValueW(key.Get(), index, valueName, &nameLength, nullptr, &type,
-                                         reinterpret_cast<BYTE*>(data), &dataSize);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS || type != REG_SZ) continue;
-    names.push_back(FromWide(data));
-  }
+  for (const SerialCommPort& port : SerialCommPorts()) names.push_back(FromWide(port.name));
   return names;
 }
 

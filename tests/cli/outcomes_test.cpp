@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "text.h"
 #include "ui_language.h"
+#include "wait_limits.h"
 
 namespace {
 
@@ -107,6 +108,37 @@ TEST(Outcomes, EveryRowSaysWhatItMeansAndWhatToDo) {
     EXPECT_GT(std::string(row.whatToDo).size(), 5u) << row.english;
     EXPECT_TRUE(InExitTable(std::stoi(row.exitStatus))) << row.english;
   }
+}
+
+// The texts tell the protocol's waits in prose. Here they are held to the
+// figures the engine waits by, so a changed wait cannot leave its text behind.
+std::string Meaning(Outcome outcome) { return RowOf(outcome).meaning; }
+std::string Counted(std::int64_t count) {
+  switch (count) {
+    case 10: return "ten";
+    case 20: return "twenty";
+    default: return std::to_string(count);
+  }
+}
+
+TEST(Outcomes, TheTextsTellTheWaitsTheEngineKeeps) {
+  EXPECT_NE(Meaning(Outcome::kCommandRefused)
+                .find("within " + std::to_string(kAttentionWaitMs / 1000) + " s"),
+            std::string::npos)
+      << Meaning(Outcome::kCommandRefused);
+  EXPECT_NE(Meaning(Outcome::kDeviceSilent).find(Counted(kSilentSendsLimit) + " sends in a row"),
+            std::string::npos)
+      << Meaning(Outcome::kDeviceSilent);
+  const std::string cycle =
+      kVerdictCyclePauseMs == 1000 ? "one-second" : std::to_string(kVerdictCyclePauseMs) + " ms";
+  EXPECT_NE(
+      Meaning(Outcome::kNoSuccessReply).find(Counted(kVerdictCycles) + " " + cycle + " cycles"),
+      std::string::npos)
+      << Meaning(Outcome::kNoSuccessReply);
+  EXPECT_NE(Meaning(Outcome::kEraseTimeout)
+                .find(std::to_string(kErasingSilenceMs / 1000) + " s of silence"),
+            std::string::npos)
+      << Meaning(Outcome::kEraseTimeout);
 }
 
 TEST(Outcomes, JapaneseFirstUnderAJapaneseLocale) {

@@ -18,7 +18,6 @@ import hashlib
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -26,8 +25,9 @@ import time
 from typing import Dict, List, Optional, Tuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_table import (SETTLE_SECONDS, Failure, read_text, replaced_past,  # noqa: E402
-                           stop, table_main, termination_records, wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text,  # noqa: E402
+                           replaced_past, stop, table_main, termination_records,
+                           wait_for_exit, wait_until, wrong_checksum)
 
 LOG_NAME = "Lintor_Log.txt"
 SUCCESS = "Update complete; the device restarts."
@@ -293,10 +293,7 @@ def run_batch(row: Row, args, work: str) -> None:
                 os.kill(pids[0], signal.SIGKILL)
             for name in row.signals:
                 os.kill(cli.pid, getattr(signal, "SIG" + name))
-            try:
-                status = cli.wait(row.timeout)
-            except subprocess.TimeoutExpired:
-                raise Failure("lintor-cli still running after %d s: a hang" % row.timeout)
+            status = wait_for_exit(cli, row.timeout)
         finally:
             stop(cli, signal.SIGKILL)
         output = read_text(out_path)
@@ -678,9 +675,7 @@ def run_wine_batch(row: Row, args, work: str) -> None:
                            or cli.poll() is not None, row.timeout, "the devices erasing")
                 for name in row.signals:
                     os.kill(cli.pid, getattr(signal, "SIG" + name))
-            status = cli.wait(row.timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("lintor-cli.exe still running after %d s: a hang" % row.timeout)
+            status = wait_for_exit(cli, row.timeout, what="lintor-cli.exe")
         finally:
             stop(cli, signal.SIGKILL)
     finally:
@@ -828,9 +823,7 @@ def run_wine_station(row: Row, args, work: str) -> None:
 
 
 def run(row: Row, args) -> None:
-    work = os.path.join(os.path.abspath(args.work), row.name)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = fresh_row_folder(args.work, row.name).work
     {"batch": run_batch, "station": run_station, "station_ctrl_c_twice": run_station_ctrl_c_twice,
      "station_device_restarts": run_station_device_restarts,
      "station_image_replaced": run_station_image_replaced, "wine_batch": run_wine_batch,

@@ -31,8 +31,9 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from protocol_words import command, entry, token  # noqa: E402
-from process_table import (SETTLE_SECONDS, Failure, read_text, replaced_past,  # noqa: E402
-                           stop, table_main, termination_records, wait_until, wrong_checksum)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text,  # noqa: E402
+                           replaced_past, stop, table_main, termination_records,
+                           wait_for_exit, wait_until, wrong_checksum)
 
 SUCCESS = "更新が完了しました。再起動します。"
 RESET_FAILED = "!!reset送信エラー"
@@ -621,13 +622,8 @@ def holds(line: str, expected) -> bool:
 
 
 def run(case: Case, args: argparse.Namespace) -> None:
-    work = os.path.join(os.path.abspath(args.work), case.name)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    image = os.path.join(work, case.image_at)
-    tty = os.path.join(work, "tty")
-    received = os.path.join(work, "received.mot")
-    devsim_out = os.path.join(work, "devsim.out")
+    work, _, tty, received, devsim_out = fresh_row_folder(args.work, case.name)
+    image = os.path.join(work, case.image_at)  # a row may name its own
     system_root = os.path.join(work, "system")
     run_in = os.path.join(work, "read-only") if case.unwritable_folder else work
     log = os.path.join(run_in, case.log_at)
@@ -748,10 +744,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
                            or cli.poll() is not None, case.timeout, case.interrupt_on)
                 for name in case.signals:
                     os.kill(cli.pid, getattr(signal, "SIG" + name))
-            try:
-                status = cli.wait(case.timeout)
-            except subprocess.TimeoutExpired:
-                raise Failure("lintor-cli still running after %d s: a hang" % case.timeout)
+            status = wait_for_exit(cli, case.timeout)
         finally:
             stop(cli, signal.SIGKILL)
         if terminal:

@@ -19,15 +19,14 @@ PID it got.
 
 import dataclasses
 import os
-import shutil
 import signal
 import subprocess
 import sys
 from typing import List
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_table import (SETTLE_SECONDS, Failure, read_text, stop, table_main,  # noqa: E402
-                           wait_until)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_text, stop,  # noqa: E402
+                           table_main, wait_for_exit, wait_until)
 
 SUCCESS = "更新が完了しました。再起動します。"
 DOWNLOAD_ERROR = "MOTデータ送信エラー [DOWNLOAD ERROR]受信"
@@ -98,9 +97,7 @@ def run_cli(row: Row, cli: str, arguments: List[str], cwd: str, output_path: str
         cli_process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out,
                                        stderr=subprocess.STDOUT)
     try:
-        status = cli_process.wait(CLI_SECONDS)
-    except subprocess.TimeoutExpired:
-        raise Failure("lintor-cli still running after %d s: a hang" % CLI_SECONDS)
+        status = wait_for_exit(cli_process, CLI_SECONDS)
     finally:
         stop(cli_process, signal.SIGKILL)
     output = read_text(output_path)
@@ -110,8 +107,7 @@ def run_cli(row: Row, cli: str, arguments: List[str], cwd: str, output_path: str
 
 def run(row: Row, args) -> None:
     cli, devsim = os.path.abspath(args.cli), os.path.abspath(args.devsim)
-    work = os.path.join(os.path.abspath(args.work), row.name)
-    shutil.rmtree(work, ignore_errors=True)
+    work = fresh_row_folder(args.work, row.name).work
     folder = os.path.join(work, WORK_FOLDER)
     image = os.path.join(work, IMAGE)
     os.makedirs(folder)

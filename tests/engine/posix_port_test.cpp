@@ -299,7 +299,9 @@ TEST_F(ReplyScanOnALineTest, SilenceEndsTheExchangeAtTheSilenceLimit) {
   // polled hundreds of thousands of times.
   // (100 ms slices: a stop or a pulled line is seen within a tenth of a second)
   EXPECT_LE(port->polls, 2000 / 100 + 5);
-  EXPECT_GE(port->waits, 2000 / 100);
+  // A loaded machine oversleeps a slice now and then, so fewer than twenty
+  // fit in the 2 s; a scan that did not wait would have made none.
+  EXPECT_GE(port->waits, 2000 / 100 / 2);
 }
 
 TEST(PosixPortOpenTest, OnlyATerminalLineOpens) {

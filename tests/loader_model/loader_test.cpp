@@ -335,7 +335,9 @@ TEST(LoaderTest, StatusTextBeforeOrInPlaceOfTheVerdict) {
     const auto verdict = said.find(words::kDownloadSuccessToken);
     EXPECT_EQ(verdict != std::string::npos, c.verdict);
     EXPECT_GE(c.verdict ? verdict : said.size(), c.textBefore);
-    if (!c.verdict) EXPECT_GE(said.size(), 100u) << "a minute of status lines";
+    if (!c.verdict) {
+      EXPECT_GE(said.size(), 100u) << "a minute of status lines";
+    }
   }
 }
 

@@ -7,11 +7,12 @@ Only the Python standard library.
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
-from typing import Callable, Optional, Sequence
+from typing import Callable, NamedTuple, Optional, Sequence
 
 SETTLE_SECONDS = 10  # for devsim to come up, and to end after SIGTERM
 
@@ -38,6 +39,36 @@ def stop(process: subprocess.Popen, sig: int = signal.SIGTERM) -> Optional[int]:
             os.kill(process.pid, signal.SIGKILL)
             process.wait()
     return process.returncode
+
+
+class RowFolder(NamedTuple):
+    """A row's own folder and what a whole update leaves in it."""
+    work: str        # the folder, empty at the row's start
+    image: str       # the image lintor-cli sends
+    tty: str         # the device's line, devsim's link to its pseudo-terminal
+    received: str    # the image the device took
+    devsim_out: str  # devsim's output
+
+
+def fresh_row_folder(work_root: str, name: str) -> RowFolder:
+    """An empty folder for the row `name` under --work, left from an earlier run
+    or not."""
+    work = os.path.join(os.path.abspath(work_root), name)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    return RowFolder(work, os.path.join(work, "image.mot"), os.path.join(work, "tty"),
+                     os.path.join(work, "received.mot"), os.path.join(work, "devsim.out"))
+
+
+def wait_for_exit(process: subprocess.Popen, seconds: float, limit: Optional[float] = None,
+                  what: str = "lintor-cli") -> int:
+    """The exit status of `what` within `seconds`; still running then, a hang
+    past its `limit` (`seconds` unless told)."""
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure("%s still running after %d s: a hang" %
+                      (what, seconds if limit is None else limit))
 
 
 def read_bytes(path: str) -> bytes:

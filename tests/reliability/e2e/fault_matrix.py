@@ -21,7 +21,6 @@ PID it got.
 import argparse
 import dataclasses
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -29,8 +28,8 @@ import time
 from typing import List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from process_table import (SETTLE_SECONDS, Failure, read_bytes, read_text, stop,  # noqa: E402
-                           table_main, wait_until)
+from process_table import (SETTLE_SECONDS, Failure, fresh_row_folder, read_bytes,  # noqa: E402
+                           read_text, stop, table_main, wait_for_exit, wait_until)
 
 LOG_NAME = "Lintor_Log.txt"
 DATA_RECORDS = 30            # of the sample's, between its header and termination
@@ -143,13 +142,7 @@ def make_image(sample: str, path: str) -> None:
 
 
 def run(cell: Cell, args: argparse.Namespace) -> None:
-    work = os.path.join(os.path.abspath(args.work), cell.name)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    image = os.path.join(work, "image.mot")
-    tty = os.path.join(work, "tty")
-    received = os.path.join(work, "received.mot")
-    devsim_out = os.path.join(work, "devsim.out")
+    work, image, tty, received, devsim_out = fresh_row_folder(args.work, cell.name)
     cli_out = os.path.join(work, "cli.out")
     log = os.path.join(work, LOG_NAME)
     make_image(args.sample, image)
@@ -175,10 +168,8 @@ def run(cell: Cell, args: argparse.Namespace) -> None:
                        cell.seconds, "devsim to report '%s'" % cell.hang_up_on)
             time.sleep(cell.hang_up_after)
             stop(device)
-        try:
-            status = cli.wait(max(1.0, cell.seconds - (time.monotonic() - started)))
-        except subprocess.TimeoutExpired:
-            raise Failure("lintor-cli still running after %d s: a hang" % cell.seconds)
+        status = wait_for_exit(cli, max(1.0, cell.seconds - (time.monotonic() - started)),
+                               cell.seconds)
         if device.poll() is None:
             # The host's close reaches the device within its look interval.
             wait_until(lambda: devsim_said("host closed the line") or device.poll() is not None,
