@@ -235,7 +235,9 @@ def adapter_lines(results: Dict) -> List[str]:
         per_thousand = (r["wall_s"] - b["pauses_s"]) / b["lines"] * 1000
         cost = ("%.1f" % ((r["wall_s"] - none["wall_s"]) / b["lines"] * 1000)
                 if none and latency != "0ms" else "")
-        rows.append([PLATFORM_NAME[p], "none" if latency == "0ms" else latency.replace("ms", " ms"),
+        shown = "none" if latency == "0ms" else latency.replace("ms", " ms").replace(
+            "+event", ", event character (model)")
+        rows.append([PLATFORM_NAME[p], shown,
                      "%.2f" % r["wall_s"], "**%.4f**" % (b["bound_s"] / r["wall_s"]),
                      "%.2f" % per_thousand, cost, "%.3f" % (r["cpu_s"] / r["wall_s"]), load(r),
                      measured_at(r)])
@@ -301,7 +303,10 @@ def body(results: Dict) -> List[str]:
                 "answers as a USB-serial bridge does (`--adapter-latency-ms`: until the latency "
                 "timer runs out since the first byte held, or a 62-byte packet fills). With one "
                 "\".\" a line the timer, not the wire, sets the pace; \"ms a line over no "
-                "adapter\" is what it costs.", ""]
+                "adapter\" is what it costs. The row \"event character (model)\" is devsim's "
+                "model (`--adapter-event-char .`) of a bridge that hands its bytes over as soon as "
+                "the \".\" arrives, which the Windows port asks for: a model's figure, which only "
+                "a real adapter can confirm.", ""]
         out += adapter_lines(results) + [""]
     out += ["**Per-line overhead**, unpaced, the device answering at once: lines/s with the "
             "protocol's pauses taken out, and each line's time split into our own work and the "

@@ -75,8 +75,13 @@ POLL_SECONDS = 0.005              # how often the many updates are looked at
 BATCH_COUNTS = [1, 8]
 STATION_ROUNDS = 10
 QUICK_STATION_ROUNDS = 3
-# devsim behind a USB-serial bridge: none, the low-latency mode, the default.
-ADAPTER_LATENCIES_MS = [0, 1, 16]
+# devsim behind a USB-serial bridge: none, the default timer, the default
+# timer with the "." as event character (the model of what Lintor's Windows
+# port asks a bridge for), the low-latency mode. Key: the timer, "+event"
+# for the modelled event character.
+ADAPTER_ROWS = [("0ms", []), ("16ms", ["--adapter-latency-ms", "16"]),
+                ("16ms+event", ["--adapter-latency-ms", "16", "--adapter-event-char", "."]),
+                ("1ms", ["--adapter-latency-ms", "1"])]
 
 
 class BenchError(Exception):
@@ -704,16 +709,15 @@ def main() -> int:
 
         adapter: Dict[str, object] = {"bound": dataclasses.asdict(many_bound), "rows": {}}
         for name in platforms:
-            for latency in ADAPTER_LATENCIES_MS:
-                key = "%dms/%s" % (latency, name)
-                options = paced + ["--adapter-latency-ms", str(latency)]
+            for label, bridge in ADAPTER_ROWS:
+                key = "%s/%s" % (label, name)
                 row = measurements.take(
                     "adapter/" + key,
-                    lambda: update(tools, work, "adapter-%dms-%s" % (latency, name), many_image,
-                                   options, wine_for(name)))
+                    lambda: update(tools, work, "adapter-%s-%s" % (label, name), many_image,
+                                   paced + bridge, wine_for(name)))
                 adapter["rows"][key] = row
-                print("  adapter latency %d ms %s: %.2f s, ratio %.4f" % (
-                    latency, name, row["wall_s"], many_bound.bound_s / row["wall_s"]), flush=True)
+                print("  adapter %s %s: %.2f s, ratio %.4f" % (
+                    label, name, row["wall_s"], many_bound.bound_s / row["wall_s"]), flush=True)
         results["adapter"] = adapter
 
         answers = {}

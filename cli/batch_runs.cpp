@@ -152,6 +152,9 @@ std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar) {
   }
   std::string text = port + (run.Succeeded() ? "done     " : "FAILED   ") +
                      MinutesSeconds(run.Duration()) + "  " + run.resultText;
+  if (run.answers && run.answers->Late()) {
+    text += "  (answers " + TenthsOfMs(run.answers->medianMicros) + " ms late)";
+  }
   if (run.restarts > 0) text += "  (restarted, not updated again)";
   return text;
 }
@@ -189,6 +192,21 @@ std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs) {
   lines.push_back(std::to_string(succeeded) + " succeeded, " + std::to_string(failed) +
                   " failed, of " + std::to_string(runs.size()) +
                   (runs.size() == 1 ? " update" : " updates"));
+  // The slowest device speaks for the rest: the cause is the same on each.
+  const DeviceRun* latest = nullptr;
+  std::size_t late = 0;
+  for (const DeviceRun& run : runs) {
+    if (!run.answers || !run.answers->Late()) continue;
+    ++late;
+    if (latest == nullptr || run.answers->totalMicros > latest->answers->totalMicros) latest = &run;
+  }
+  if (latest != nullptr) {
+    const std::string note = "late answers on " + std::to_string(late) + " of " +
+                             std::to_string(runs.size()) +
+                             (runs.size() == 1 ? " update" : " updates") + "; the slowest, " +
+                             latest->port + ": " + *LateAnswerNote(*latest->answers);
+    for (const std::string& piece : WrappedAtSpaces(note, kColumns)) lines.push_back(piece);
+  }
   return lines;
 }
 
@@ -248,6 +266,19 @@ std::string IsoUtc(std::chrono::system_clock::time_point time) {
   return text;
 }
 
+namespace {
+
+// The median and 95th percentile in milliseconds; null where no image line
+// was acknowledged.
+std::string AnswerDelayJson(const std::optional<AnswerDelayFigures>& answers) {
+  if (!answers || answers->lines == 0) return "null";
+  return "{\"median\": " + TenthsOfMs(answers->medianMicros) +
+         ", \"p95\": " + TenthsOfMs(answers->p95Micros) +
+         ", \"lines\": " + std::to_string(answers->lines) + "}";
+}
+
+}  // namespace
+
 std::string ReportLine(const DeviceRun& run, const std::string& imagePath) {
   auto orNull = [](const std::optional<std::string>& text) {
     return text ? JsonString(*text) : std::string("null");
@@ -259,7 +290,8 @@ std::string ReportLine(const DeviceRun& run, const std::string& imagePath) {
          ", \"started\": " + JsonString(IsoUtc(run.started)) +
          ", \"ended\": " + JsonString(IsoUtc(run.ended)) +
          ", \"result_code\": " + std::to_string(run.status) +
-         ", \"result\": " + JsonString(run.resultText) + ", \"log\": " + orNull(run.keptLog) + "}";
+         ", \"result\": " + JsonString(run.resultText) + ", \"log\": " + orNull(run.keptLog) +
+         ", \"answer_delay_ms\": " + AnswerDelayJson(run.answers) + "}";
 }
 
 RowScreen::RowScreen(std::FILE* out) : out_(out) {}

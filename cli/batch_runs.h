@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "late_answers.h"
 #include "progress_display.h"
 #include "terminal_width.h"
 
@@ -31,6 +32,7 @@ struct DeviceRun {
   // The image as its update read, checked and sent it; nothing when the
   // update ended before it read the image.
   std::optional<std::string> imageSha256;
+  std::optional<AnswerDelayFigures> answers;  // how late its answers came, once told
   int restarts = 0;  // station: times its port came back at once after this success
 
   bool Succeeded() const { return finished && status == 0; }
@@ -51,7 +53,8 @@ bool MatchesPortPattern(const std::string& name, const std::string& pattern, boo
 std::string RowText(const DeviceRun& run, std::size_t portWidth, bool withBar);
 
 // The table printed at the end: port, time and result, a kept log's path
-// below its row; then the counts.
+// below its row; then the counts, and what late answers cost and what to
+// change.
 std::vector<std::string> SummaryLines(const std::vector<DeviceRun>& runs);
 
 // The exit status of a batch or a station: 0 when every update succeeded,

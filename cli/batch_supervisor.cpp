@@ -291,6 +291,7 @@ void Supervisor::Handle(DeviceRun& run, const std::string& line) {
       run.resultText = event->text;
       break;
     case ProgressEvent::Kind::kLogKept: run.keptLog = event->text; break;
+    case ProgressEvent::Kind::kAnswers: run.answers = event->answers; break;
   }
 }
 

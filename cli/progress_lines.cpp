@@ -10,6 +10,10 @@
 //   error TEXT             a reason the single update prints on stderr
 //   result STATUS TEXT     the exit status and the English result line
 //   log PATH               the log stays at PATH
+//   answers LINES MEDIAN_US P95_US TOTAL_US
+//                          how late the image lines' acknowledgements came
+//                          after their wire time (median, 95th percentile,
+//                          all added up), over LINES lines
 //
 // NAME is one of idle, attention, download-mode, erasing, sending,
 // resending, verdict, resetting, ended. STEP and LINE mean what they mean
@@ -91,6 +95,34 @@ std::string ResultEventLine(int status, const std::string& text) {
 
 std::string LogKeptLine(const std::string& path) { return "log " + OneLine(path); }
 
+std::string AnswersLine(const AnswerDelayFigures& f) {
+  return "answers " + std::to_string(f.lines) + " " + std::to_string(f.medianMicros) + " " +
+         std::to_string(f.p95Micros) + " " + std::to_string(f.totalMicros);
+}
+
+namespace {
+
+// The figures of an answers line, or nothing unless all four are whole
+// numbers that are not negative.
+std::optional<AnswerDelayFigures> AnswerFigures(const std::string& rest) {
+  std::istringstream fields(rest);
+  std::vector<long long> numbers;
+  for (std::string field; fields >> field;) {
+    const auto number = Number(field);
+    if (!number || *number < 0) return std::nullopt;
+    numbers.push_back(*number);
+  }
+  if (numbers.size() != 4) return std::nullopt;
+  AnswerDelayFigures figures;
+  figures.lines = static_cast<std::uint32_t>(numbers[0]);
+  figures.medianMicros = static_cast<std::uint64_t>(numbers[1]);
+  figures.p95Micros = static_cast<std::uint64_t>(numbers[2]);
+  figures.totalMicros = static_cast<std::uint64_t>(numbers[3]);
+  return figures;
+}
+
+}  // namespace
+
 std::optional<ProgressEvent> ParseProgressLine(const std::string& line) {
   const auto [word, rest] = SplitFirst(line);
   ProgressEvent event;
@@ -121,6 +153,13 @@ std::optional<ProgressEvent> ParseProgressLine(const std::string& line) {
     event.kind = ProgressEvent::Kind::kResult;
     event.status = static_cast<int>(*number);
     event.text = text;
+    return event;
+  }
+  if (word == "answers") {
+    const auto figures = AnswerFigures(rest);
+    if (!figures) return std::nullopt;
+    event.kind = ProgressEvent::Kind::kAnswers;
+    event.answers = *figures;
     return event;
   }
   if (word != "phase") return std::nullopt;
@@ -189,4 +228,9 @@ void ProgressLineWriter::Result(int status, const std::string& text) {
 void ProgressLineWriter::LogKept(const std::string& path) {
   const std::lock_guard<std::mutex> lock(mutex_);
   Send(LogKeptLine(path));
+}
+
+void ProgressLineWriter::Answers(const AnswerDelayFigures& figures) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Send(AnswersLine(figures));
 }

@@ -9,17 +9,19 @@
 #include <optional>
 #include <string>
 
+#include "late_answers.h"
 #include "progress_display.h"
 
 inline constexpr int kProgressLinesVersion = 1;
 
 struct ProgressEvent {
-  enum class Kind { kHello, kPhase, kImage, kError, kResult, kLogKept };
+  enum class Kind { kHello, kPhase, kImage, kError, kResult, kLogKept, kAnswers };
   Kind kind = Kind::kHello;
-  int version = 0;          // kHello
-  UpdateSnapshot snapshot;  // kPhase
-  int status = 0;           // kResult: the update's exit status
-  std::string text;         // kError, kResult: the text; kLogKept: the path; kImage: the digest
+  int version = 0;             // kHello
+  UpdateSnapshot snapshot;     // kPhase
+  int status = 0;              // kResult: the update's exit status
+  std::string text;            // kError, kResult: the text; kLogKept: the path; kImage: the digest
+  AnswerDelayFigures answers;  // kAnswers
 };
 
 std::string HelloLine();
@@ -28,6 +30,7 @@ std::string ImageLine(const std::string& sha256);
 std::string ErrorLine(const std::string& text);
 std::string ResultEventLine(int status, const std::string& text);
 std::string LogKeptLine(const std::string& path);
+std::string AnswersLine(const AnswerDelayFigures& figures);
 
 // One line without its LF; nothing for a line this version does not know
 // (a later version's additions are passed over, not fatal).
@@ -45,6 +48,7 @@ class ProgressLineWriter {
   void Error(const std::string& text);
   void Result(int status, const std::string& text);
   void LogKept(const std::string& path);
+  void Answers(const AnswerDelayFigures& figures);
 
  private:
   void Send(const std::string& line);

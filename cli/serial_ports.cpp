@@ -23,10 +23,18 @@ std::string DescribePort(const SerialPortInfo& port) {
   if (!port.serialNumber.empty()) parts.push_back("serial " + port.serialNumber);
   if (!port.driver.empty()) parts.push_back("driver " + port.driver);
   if (!port.deviceName.empty()) parts.push_back(port.deviceName);
+  if (const std::string timer = DescribeLatencyTimer(port); !timer.empty()) parts.push_back(timer);
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
   // A device's own strings: shown, never obeyed by the terminal.
   return VisibleText(text);
+}
+
+std::string DescribeLatencyTimer(const SerialPortInfo& port) {
+  if (!port.latencyTimerMs) return {};
+  const std::string text = "latency timer " + std::to_string(*port.latencyTimerMs) + " ms";
+  // Each answer of the device waits this long: above 1 ms it sets the pace.
+  return *port.latencyTimerMs > 1 ? text + " (slow: set 1 ms)" : text;
 }
 
 std::string DescribeUse(const SerialPortInfo& port) {

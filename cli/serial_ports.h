@@ -34,6 +34,9 @@ struct SerialPortInfo {
   std::string driver;
   // A USB adapter's identity; empty when the port is not on USB.
   std::string usbVendorId, usbProductId, manufacturer, product, serialNumber;
+  // A USB-serial bridge's latency timer, where the system tells it: the
+  // bridge holds the device's bytes this long before the host sees them.
+  std::optional<int> latencyTimerMs;
   bool inUse = false;
   std::vector<PortHolder> holders;  // the programs seen holding it, where the system tells
 };
@@ -51,6 +54,9 @@ std::vector<std::pair<std::string, std::string>> SystemSerialPortNames();
 // What is known of the port in a few words: "FTDI FT232R USB UART, USB
 // 0403:6001, serial A50285BI".
 std::string DescribePort(const SerialPortInfo& port);
+// "latency timer 1 ms", "latency timer 16 ms (slow: set 1 ms)", or empty
+// where the system does not tell it.
+std::string DescribeLatencyTimer(const SerialPortInfo& port);
 // "in use by minicom (PID 4242)", "in use", or empty.
 std::string DescribeUse(const SerialPortInfo& port);
 

@@ -63,6 +63,17 @@ void AddUsbIdentity(fs::path device, const fs::path& sysRoot, SerialPortInfo& po
   }
 }
 
+// A usb-serial driver that has the setting (ftdi_sio) shows it beside the
+// port's own device.
+std::optional<int> LatencyTimerOf(const fs::path& device) {
+  const std::string value = ReadAttribute(device / "latency_timer");
+  if (value.empty() || value.size() > 3 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::atoi(value.c_str());
+}
+
 std::vector<std::string> AliasesOf(const fs::path& node, const fs::path& devRoot) {
   std::vector<std::string> aliases;
   std::error_code error;
@@ -175,6 +186,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& roots) {
     port.name = (roots.dev / tty.filename()).string();
     port.driver = DriverOf(device);
     AddUsbIdentity(device, roots.sys, port);
+    port.latencyTimerMs = LatencyTimerOf(device);
     port.aliases = AliasesOf(port.name, roots.dev);
     port.holders = HoldersOf(port.name, roots.proc);
     port.inUse = !port.holders.empty();

@@ -23,7 +23,24 @@ namespace {
 
 struct DeviceFacts {
   std::string friendlyName, manufacturer, vendorId, productId, serialNumber;
+  std::optional<int> latencyTimerMs;
 };
+
+// The FTDI driver keeps each adapter's latency timer in the device's
+// parameters; other drivers have no such value.
+std::optional<int> LatencyTimerOf(HKEY deviceParameters) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  DWORD type = 0;
+  constexpr DWORD kLongestTimerMs = 255;
+  if (deviceParameters == nullptr ||
+      RegQueryValueExW(deviceParameters, L"LatencyTimer", nullptr, &type,
+                       reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || value > kLongestTimerMs) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
 
 std::string DeviceProperty(HDEVINFO devices, SP_DEVINFO_DATA& device, DWORD property) {
   wchar_t data[512] = {};
@@ -83,6 +100,7 @@ std::map<std::string, DeviceFacts> PortsClassFacts() {
       ReadUsbIds(hardwareId, entry);
     }
     entry.serialNumber = UsbSerialNumberAbove(device.DevInst);
+    entry.latencyTimerMs = LatencyTimerOf(key.Get());
   }
   SetupDiDestroyDeviceInfoList(devices);
   return facts;
@@ -127,6 +145,7 @@ std::vector<SerialPortInfo> ListSerialPorts(const SystemRoots& /*roots*/) {
       port.usbVendorId = known->second.vendorId;
       port.usbProductId = known->second.productId;
       port.serialNumber = known->second.serialNumber;
+      port.latencyTimerMs = known->second.latencyTimerMs;
     }
     // The kernel's device name says what kind of port it is when nothing else does.
     if (port.friendlyName.empty()) port.deviceName = deviceName;

@@ -160,7 +160,10 @@ int RunUpdateWith(const UpdateOptions& options, ConsoleOutput& console, UpdateRe
 
   // As the windows do: the port is closed, then the result is shown, then
   // the log (deleted only after success) and the image are closed.
-  const TransferEnd end = FinishTransfer([&](TransferResult result) { report.Result(result); });
+  const TransferEnd end = FinishTransfer([&](TransferResult result) {
+    report.Result(result);
+    report.Answers(AnswerDelayFigures::Of(context.answerDelays));
+  });
   report.LogFate(end);
   return ExitCodeForResult(end.result);
 }

@@ -108,6 +108,14 @@ void UpdateReport::Result(TransferResult result) {
   ResultLine(OutcomeOfResult(result), result, place ? PlaceText(*place) : std::string());
 }
 
+void UpdateReport::Answers(const AnswerDelayFigures& figures) {
+  if (lines_ != nullptr && figures.lines > 0) lines_->Answers(figures);
+  // A batch's rows and summary say it for every device at once.
+  if (const auto note = LateAnswerNote(figures); note && lines_ == nullptr) {
+    console_.Line(console_.Err(), "lintor-cli: note: " + *note);
+  }
+}
+
 void UpdateReport::LogFate(const TransferEnd& end) {
   if (end.logDeletionFailed) {
     Error("the log could not be deleted: " + ToUtf8(updateContext.logPath));

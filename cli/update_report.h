@@ -29,6 +29,9 @@ class UpdateReport {
   void TransferNotStarted();
   // The transfer's result line, while the log is still open.
   void Result(TransferResult result);
+  // How late the device's answers came: to the supervisor always, and a
+  // note on standard error when they came late.
+  void Answers(const AnswerDelayFigures& figures);
   // After the files are closed: where the log stays, if it does.
   void LogFate(const TransferEnd& end);
 

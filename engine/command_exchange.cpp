@@ -53,10 +53,8 @@ class ReplyScan {
       : context_(context), afterAck_(afterAck) {}
 
   TransferResult Run(const std::uint8_t* payload, std::uint32_t count, bool written) {
-    if (count >= kShortPayloadMin && count <= kShortPayloadMax &&
-        !context_.Pause(kShortPayloadPauseMs)) {
-      return Cancelled(context_);
-    }
+    paused_ = count >= kShortPayloadMin && count <= kShortPayloadMax;
+    if (paused_ && !context_.Pause(kShortPayloadPauseMs)) return Cancelled(context_);
     if (!written) {
       // A write can fail on a line that still works; only a port that has
       // failed outright ends the exchange as lost.
@@ -77,6 +75,7 @@ class ReplyScan {
       if (*waiting > 0) {
         idlePolls = 0;
         lastHeard = Now();
+        heardAt_ = lastHeard;
         const ReadOutcome read = ReadInPieces(context_, *waiting, kRcvbufEntry, rcvbuf_,
                                               [this](std::uint8_t byte) { return Take(byte); });
         if (read == ReadOutcome::kPortFailed) return PortLost(context_);
@@ -109,6 +108,14 @@ class ReplyScan {
     return TR_TIMEOUT;
   }
 
+  // When the first "." of this exchange was read, if one was and nothing
+  // but the line's own handling came before it: no pause of the protocol's,
+  // no erase.
+  std::optional<std::uint64_t> PromptAcknowledgement() const {
+    if (paused_ || erased_) return std::nullopt;
+    return ackedAt_;
+  }
+
  private:
   std::uint64_t Now() const { return context_.clock->NowMicros(); }
 
@@ -116,6 +123,7 @@ class ReplyScan {
   bool Take(std::uint8_t byte) {
     if (handingOver_) return afterAck_->Take(byte);
     if (byte == kAckByte) {
+      if (!ackedAt_) ackedAt_ = heardAt_;
       chkbuf_.Append(byte);
       ++context_.linesAcked;
       state_ = RS_DONE;
@@ -156,6 +164,7 @@ class ReplyScan {
     } else if (chkbuf_.Holds(kSectEraseToken) && state_ != RS_ERASING) {
       chkbuf_.Append(kLineEndByte);
       state_ = RS_ERASING;
+      erased_ = true;
       phaseBeforeErasing_ = context_.progress.Phase();
       context_.EnterPhase(UpdatePhase::kErasing);
       chkbuf_.Log(context_, kChkbufEntry);
@@ -196,7 +205,17 @@ class ReplyScan {
   bool eraseEnded_ = false;  // "Sect Write" ended an erase in this call
   UpdatePhase phaseBeforeErasing_ = UpdatePhase::kSending;
   TransferResult result_ = TR_SUCCESS;
+  std::uint64_t heardAt_ = 0;  // when the bytes being read were counted
+  std::optional<std::uint64_t> ackedAt_;
+  bool paused_ = false;
+  bool erased_ = false;
 };
+
+// Image lines only: a command's answer is a line of text, not one byte.
+bool SendsImage(const UpdateContext& context) {
+  const UpdatePhase phase = context.progress.Phase();
+  return phase == UpdatePhase::kSending || phase == UpdatePhase::kResending;
+}
 
 }  // namespace
 
@@ -213,11 +232,23 @@ TransferResult Cancelled(UpdateContext& context) {
 ExchangeOutcome Exchange(UpdateContext& context, const std::uint8_t* payload, std::uint32_t count,
                          AfterAcknowledgement* afterAck) {
   context.Log(kSendDataEntry);
+  const std::uint64_t began = context.clock->NowMicros();
   const bool written = context.WritePort(payload, count);
   const bool attention = std::strcmp(reinterpret_cast<const char*>(payload), kAttentionText) == 0;
-  const TransferResult result = attention
-                                    ? AttentionHandshake(context, payload)
-                                    : ReplyScan(context, afterAck).Run(payload, count, written);
+  TransferResult result = TR_SUCCESS;
+  if (attention) {
+    result = AttentionHandshake(context, payload);
+  } else {
+    ReplyScan scan(context, afterAck);
+    result = scan.Run(payload, count, written);
+    const auto acknowledged = scan.PromptAcknowledgement();
+    if (written && acknowledged && SendsImage(context)) {
+      // The line goes out and its "." comes back: that much is the wire's.
+      const std::uint64_t wire = WireMicros(count + 1, context.portSettings.baudRate);
+      const std::uint64_t took = *acknowledged - began;
+      context.answerDelays.Add(took > wire ? took - wire : 0);
+    }
+  }
   // The log is a journal: a program that dies later still leaves every
   // finished exchange on disk.
   context.FlushLog();

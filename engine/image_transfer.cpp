@@ -173,6 +173,7 @@ TransferResult StreamImage(UpdateContext& context, VerdictScan& verdict) {
   context.EnterPhase(UpdatePhase::kSending);
   context.Log(kImageSendEntry);
   context.linesSent.store(0, std::memory_order_relaxed);
+  context.answerDelays.Clear();
   const std::int32_t total = context.totalLines.load(std::memory_order_relaxed);
   std::vector<std::uint8_t> sendBuffer;
   std::int32_t sent = 0;

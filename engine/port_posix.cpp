@@ -57,14 +57,16 @@ std::uint32_t BaudOf(speed_t speed) {
 
 // A tty's line discipline echoes, translates CR and NL, works line by line
 // and handles XON/XOFF; a Windows COM port does none of that. Raw mode lets
-// every byte through unchanged both ways. Hardware flow control keeps the
-// value the line had, as on Windows.
+// every byte through unchanged both ways. No flow control either, whatever
+// the line was left with: an RTS/CTS handshake stalls every write to a
+// device that does not drive CTS, and the device paces itself by its
+// acknowledgements. DTR and RTS stay as the driver drives them.
 void ApplyRawLine(termios& t, const LineSettings& line) {
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                       IXON | IXOFF | IXANY);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
   if (line.parity != 0) t.c_cflag |= PARENB | (line.parity == 1 ? PARODD : 0);
   if (line.stopBits == 2) t.c_cflag |= CSTOPB;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "port_settings_win32.h"
 #include "serial_port.h"
 #include "wait_limits.h"
 
@@ -31,20 +32,24 @@ class Win32SerialPort final : public SerialPort {
       error_ = ErrorOf(GetLastError());
       return false;
     }
-    error_ = PortError::kNone;
-    // The settings block of an earlier open stays the base when the driver
-    // cannot report its own.
-    settings_.DCBlength = sizeof(DCB);
-    GetCommState(handle_, &settings_);
-    settings_.BaudRate = line.baudRate;
-    settings_.ByteSize = line.byteSize;
-    settings_.Parity = line.parity;
-    settings_.StopBits = line.stopBits;
-    SetCommState(handle_, &settings_);
-    PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT);
+    // Only a character device can be a port: a plain file or a pipe named
+    // here must not be written to, and its settings calls would fail anyway.
+    // Every call below is checked, so that no byte goes to a line that was
+    // not set up.
+    if (GetFileType(handle_) != FILE_TYPE_CHAR) return Refused(PortError::kNotASerialPort);
+    DCB driver{};
+    driver.DCBlength = sizeof(DCB);
+    if (!GetCommState(handle_, &driver)) return Refused(PortError::kNotASerialPort);
+    settings_ = UpdateSettingsBlock(driver, line);
+    if (!SetCommState(handle_, &settings_)) return Refused(PortError::kNotASerialPort);
+    // The event character only works with this in the port's event mask. A
+    // driver that refuses it has no such feature, and the line works as it is.
+    SetCommMask(handle_, EV_RXFLAG);
+    if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT)) return Refused(PortError::kOther);
     line = {settings_.BaudRate, settings_.ByteSize, settings_.Parity, settings_.StopBits};
     // The reply scan's usual slice: most waits then need no new time-outs.
-    SetTimeouts(kWaitSliceMs);
+    if (!SetTimeouts(kWaitSliceMs)) return Refused(PortError::kOther);
+    error_ = PortError::kNone;
     return true;
   }
 
@@ -89,7 +94,7 @@ class Win32SerialPort final : public SerialPort {
     // some bytes have come. The comm event wait does not work on Wine's COM
     // ports over a pseudo-terminal; the read works on both. The byte it
     // takes is kept for the next count and read.
-    if (milliseconds != readTimeoutMs_) SetTimeouts(milliseconds);
+    if (milliseconds != readTimeoutMs_ && !SetTimeouts(milliseconds)) return false;
     DWORD got = 0;
     const bool read = ReadFile(handle_, &taken_, 1, &got, nullptr) != 0;
     holdsTaken_ = read && got == 1;
@@ -130,15 +135,22 @@ class Win32SerialPort final : public SerialPort {
   // after the stall limit past the block's own wire time, instead of
   // blocking the update for ever. These are the only time-outs set; the
   // driver's defaults would make a read wait for its whole count.
-  void SetTimeouts(DWORD readMs) {
+  bool SetTimeouts(DWORD readMs) {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
     timeouts.ReadTotalTimeoutConstant = readMs;
     timeouts.WriteTotalTimeoutMultiplier = ByteTimeMs(settings_.BaudRate);
     timeouts.WriteTotalTimeoutConstant = kWriteStallLimitMs;
-    SetCommTimeouts(handle_, &timeouts);
+    if (!SetCommTimeouts(handle_, &timeouts)) return false;
     readTimeoutMs_ = readMs;
+    return true;
+  }
+
+  bool Refused(PortError error) {
+    Close();
+    error_ = error;
+    return false;
   }
 
   static PortError ErrorOf(DWORD error) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "answer_delays.h"
 #include "clock.h"
 #include "image_check.h"
 #include "log_tap.h"
@@ -115,6 +116,9 @@ class UpdateContext {
   bool refuseBadImage = true;
   // What the update is doing now; read by the displays while it runs.
   UpdateProgress progress;
+  // How late each image line's acknowledgement came; read once the
+  // transfer has ended.
+  AnswerDelays answerDelays;
 
   Clock* clock;  // every protocol pause goes here
   // Set from a signal or another thread; the front end that sets it owns it,

@@ -82,6 +82,13 @@ TEST(ProgressLines, EveryEventReadsBackAsWritten) {
   ASSERT_TRUE(log);
   EXPECT_EQ(log->kind, ProgressEvent::Kind::kLogKept);
   EXPECT_EQ(log->text, "/tmp/logs/tty USB0/Lintor_Log.txt");
+  const auto answers = ParseProgressLine(AnswersLine({1282, 15'900, 16'100, 20'383'800}));
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->kind, ProgressEvent::Kind::kAnswers);
+  EXPECT_EQ(std::vector<std::uint64_t>({answers->answers.lines, answers->answers.medianMicros,
+                                        answers->answers.p95Micros, answers->answers.totalMicros}),
+            std::vector<std::uint64_t>({1282, 15'900, 16'100, 20'383'800}));
+  EXPECT_EQ(AnswersLine({1282, 15'900, 16'100, 20'383'800}), "answers 1282 15900 16100 20383800");
   const auto error = ParseProgressLine(ErrorLine("cannot open /dev/ttyUSB0: no such port"));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, ProgressEvent::Kind::kError);
@@ -98,7 +105,8 @@ TEST(ProgressLines, WhatIsNotALineOfTheFormatIsPassedOver) {
   for (const char* line :
        {"", "phase", "phase sending 1 2 3", "phase sending 1 2 3 4 5 6 7",
         "phase flying 0 0 0 0 0 0", "phase sending 0 0 x 0 0 0", "result", "result x text",
-        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%",
+        "lintor-progress", "lintor-progress v2", "stats 1 2 3", "\x1b[2K[####----] 40%", "answers",
+        "answers 1 2 3", "answers 1 2 3 4 5", "answers 1 -2 3 4", "answers 1 2 x 4",
         // A digest is 64 lower-case hex digits, nothing else.
         "image", "image abc",
         "image 505FC9FBFEE3C2B06CF10929CB64C3609DC411C18F3F73EEF545C06B649C6602"}) {
@@ -258,6 +266,53 @@ TEST(BatchRuns, SummaryRowsFitAHundredColumnsKeepingTheirEnds) {
   EXPECT_EQ(lines[4], "COM3                      01:04  Update complete; the device restarts.");
 }
 
+// A device whose answers came late: its row says how late, the summary what
+// the slowest lost and what to change. Answers in time add nothing.
+TEST(BatchRuns, LateAnswersAreToldInTheRowAndTheSummary) {
+  DeviceRun late = Ended("/dev/ttyUSB0", 0, "Update complete; the device restarts.");
+  late.answers = AnswerDelayFigures{1282, 15'900, 16'100, 20'383'800};
+  DeviceRun later = Ended("/dev/ttyUSB1", 0, "Update complete; the device restarts.");
+  later.answers = AnswerDelayFigures{1282, 15'900, 16'100, 20'400'000};
+  DeviceRun prompt = Ended("/dev/ttyUSB2", 0, "Update complete; the device restarts.");
+  prompt.answers = AnswerDelayFigures{1282, 4'000, 9'000, 5'128'000};  // at the line: in time
+  // A device that failed at its first lines: too few to tell.
+  DeviceRun failedEarly = Ended("/dev/ttyUSB3", 13, "SUM ERROR", "/logs/ttyUSB3/Lintor_Log.txt");
+  failedEarly.answers = AnswerDelayFigures{31, 9'200, 9'500, 285'200};
+  EXPECT_EQ(RowText(late, 12, false),
+            "/dev/ttyUSB0  done     01:04  Update complete; the device restarts.  "
+            "(answers 15.9 ms late)");
+  EXPECT_EQ(RowText(prompt, 12, false),
+            "/dev/ttyUSB2  done     01:04  Update complete; the device restarts.");
+
+  const std::vector<std::string> lines = SummaryLines({late, later, prompt});
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "3 succeeded, 0 failed, of 3 updates");
+  // The note goes on below at spaces, as every line of the summary fits 99
+  // columns.
+  std::string note = lines[5];
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 99u) << lines[i];
+    if (i > 5) note += " " + lines[i];
+  }
+  EXPECT_EQ(note.rfind("late answers on 2 of 3 updates; the slowest, /dev/ttyUSB1: the "
+                       "device's answers came late: 15.9 ms after each line (median; 95th "
+                       "percentile 16.1 ms), 20.4 s of this update in all. A USB-serial "
+                       "adapter's latency timer holds the answers: ",
+                       0),
+            0u)
+      << note;
+  // Answers in time, or too few to tell, add nothing to the summary.
+  DeviceRun promptUntold = prompt;
+  promptUntold.answers.reset();
+  DeviceRun failedEarlyUntold = failedEarly;
+  failedEarlyUntold.answers.reset();
+  EXPECT_EQ(SummaryLines({prompt, failedEarly}), SummaryLines({promptUntold, failedEarlyUntold}));
+  EXPECT_EQ(RowText(failedEarly, 12, false), "/dev/ttyUSB3  FAILED   01:04  SUM ERROR");
+  failedEarly.answers->lines = 32;
+  EXPECT_EQ(RowText(failedEarly, 12, false),
+            "/dev/ttyUSB3  FAILED   01:04  SUM ERROR  (answers 9.2 ms late)");
+}
+
 TEST(BatchRuns, RowsShowProgressThenTheResult) {
   DeviceRun run;
   run.port = "COM3";
@@ -325,14 +380,19 @@ TEST(BatchReport, OneJsonObjectWithEveryField) {
             "\"image\": \"/fw/ファーム.mot\", \"image_sha256\": \"ab12\", "
             "\"started\": \"2026-12-16T10:22:01.042Z\", \"ended\": \"2026-12-16T10:23:05.999Z\", "
             "\"result_code\": 13, \"result\": \"Update failed: \\\"SUM ERROR\\\"\", "
-            "\"log\": \"C:\\\\logs\\\\ttyUSB0\\\\Lintor_Log.txt\"}");
+            "\"log\": \"C:\\\\logs\\\\ttyUSB0\\\\Lintor_Log.txt\", "
+            "\"answer_delay_ms\": null}");
   run.adapterSerial.reset();
   run.keptLog.reset();
   run.imageSha256.reset();
+  run.answers = AnswerDelayFigures{1282, 15'900, 16'040, 20'383'800};
   const std::string line = ReportLine(run, "fw.mot");
   EXPECT_NE(line.find("\"adapter_serial\": null"), std::string::npos);
   EXPECT_NE(line.find("\"image_sha256\": null"), std::string::npos);
-  EXPECT_NE(line.find("\"log\": null}"), std::string::npos);
+  EXPECT_NE(line.find("\"log\": null, "), std::string::npos);
+  EXPECT_NE(line.find("\"answer_delay_ms\": {\"median\": 15.9, \"p95\": 16.0, \"lines\": 1282}}"),
+            std::string::npos)
+      << line;
   EXPECT_EQ(JsonString(std::string("a\tb\x01") + "\n"), "\"a\\tb\\u0001\\n\"");
 }
 

@@ -83,7 +83,8 @@ class LinuxPortList : public ::testing::Test {
                             {"product", "FT232R USB UART"},
                             {"serial", "A50285BI"}});
     s.Device(usb + "/1-2/1-2:1.0", {{"bInterfaceNumber", "00"}}, "usb", "ftdi_sio");
-    const fs::path ftdi = s.Device(usb + "/1-2/1-2:1.0/ttyUSB0", {}, "usb-serial", "ftdi_sio");
+    const fs::path ftdi =
+        s.Device(usb + "/1-2/1-2:1.0/ttyUSB0", {{"latency_timer", "16"}}, "usb-serial", "ftdi_sio");
     s.Tty("ttyUSB0", ftdi, ftdi);
     s.ById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
 
@@ -137,12 +138,46 @@ TEST_F(LinuxPortList, EverySerialPortWithWhatTheSystemKnows) {
 
   const SerialPortInfo& ftdi = ports[2];
   EXPECT_EQ(DescribePort(ftdi),
-            "FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, driver ftdi_sio");
+            "FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, driver ftdi_sio, "
+            "latency timer 16 ms (slow: set 1 ms)");
   EXPECT_EQ(ftdi.aliases, (std::vector<std::string>{
                               dev + "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}));
   EXPECT_EQ(DescribeUse(ftdi), "");
 
   EXPECT_EQ(DescribePort(ports[3]), "driver pl2303") << "a USB device without its identity files";
+}
+
+// The usb-serial driver's attribute, as the kernel writes it; only an FTDI
+// adapter has one here, so only it shows a timer.
+TEST_F(LinuxPortList, TheAdaptersLatencyTimerAndWhetherItIsSlow) {
+  const fs::path attribute =
+      system.roots.sys / "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/latency_timer";
+  const struct {
+    const char* written;
+    std::optional<int> timer;
+    const char* shown;
+  } cases[] = {
+      {"16\n", 16, "latency timer 16 ms (slow: set 1 ms)"},
+      {"2\n", 2, "latency timer 2 ms (slow: set 1 ms)"},
+      {"1\n", 1, "latency timer 1 ms"},
+      {"0\n", 0, "latency timer 0 ms"},
+      {"", std::nullopt, ""},
+      {"sixteen\n", std::nullopt, ""},
+      {"-1\n", std::nullopt, ""},
+  };
+  const std::string usb0 = system.roots.dev.string() + "/ttyUSB0";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::ofstream(attribute, std::ios::trunc) << c.written;
+    for (const SerialPortInfo& port : ListSerialPorts(system.roots)) {
+      if (port.name != usb0) {
+        EXPECT_EQ(port.latencyTimerMs, std::nullopt) << port.name;
+        continue;
+      }
+      EXPECT_EQ(port.latencyTimerMs, c.timer);
+      EXPECT_EQ(DescribeLatencyTimer(port), c.shown);
+    }
+  }
 }
 
 TEST_F(LinuxPortList, ABusyPortNamesItsHolderWhateverNameItWasGivenBy) {

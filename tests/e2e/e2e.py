@@ -49,6 +49,9 @@ IMAGE_CHANGED = "MOTデータ送信エラー 送信中にMOTファイルが変�
 NO_IMAGE = "MOTファイルが選択されていません"
 PORT_NOT_OPENED = "COMポートが開けません"
 COMMAND_SEND_ERROR = "コマンド送信エラー"
+LATE_ANSWERS = "the device's answers came late"
+# What a plain file given as the port holds, before and after.
+PORT_FILE_TEXT = "not a port\n"
 # Result lines without a text of the Windows program's.
 LOG_NOT_CREATED = "Cannot create the transfer log."
 
@@ -157,7 +160,8 @@ class Case:
     image_kept: bool = False            # the image too is the same afterwards
     log_before: Optional[bytes] = None  # a log left at log_at by an earlier update
     # lintor-cli.exe under Wine, in a prefix of the row's own with these
-    # ports in the system's list (COM name: what its dosdevices link points at).
+    # ports in the system's list (COM name: what its dosdevices link points at;
+    # "file": a plain file of the row's own).
     wine_ports: Optional[Dict[str, str]] = None
     slow: bool = False
     long: bool = False                  # waits out a bound of a minute or so
@@ -166,7 +170,16 @@ class Case:
 
 CASES = [
     # Whole updates.
-    Case("success", 0, SUCCESS, log="deleted", image_complete=True),
+    Case("success", 0, SUCCESS, log="deleted", image_complete=True,
+         stderr_lacks=[LATE_ANSWERS]),
+    # Behind a USB-serial bridge at its default latency timer the answers
+    # come late: the update says so, what it cost and what to change.
+    Case("late_answers", 0, SUCCESS, log="deleted", image_complete=True,
+         devsim=["--adapter-latency-ms", "16"],
+         stderr_has=[re.compile("lintor-cli: note: " + LATE_ANSWERS + r": \d+\.\d ms after each "
+                                r"line \(median; 95th percentile \d+\.\d ms\), \d+\.\d s of "
+                                r"this update"),
+                     "latency_timer", "low latency"]),
     Case("dropped_ack", 0, SUCCESS, devsim=["--drop-ack", "3"], log="deleted",
          image_complete=True),
     Case("doubled_ack", 0, SUCCESS, devsim=["--double-ack", "3"], log="deleted",
@@ -350,6 +363,9 @@ CASES = [
     Case("ports_wine", 0, command="ports", devsim=None, log="absent",
          wine_ports={"COM7": "/dev/null", "COM12": "/dev/null"},
          stdout_has=[re.compile(r"^COM1  .*\nCOM7  .*Serial7\nCOM12 .*Serial12\n$")]),
+    # A plain file behind a COM name: refused before a byte is written.
+    Case("port_is_a_file_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
+         wine_ports={"COM5": "file"}, stderr_has=["cannot open COM5: not a serial port"]),
     Case("port_missing_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
          wine_ports={"COM7": "/dev/null"},
          stderr_has=["cannot open COM5: no such port", "the serial ports here",
@@ -360,7 +376,7 @@ CASES = [
                      "driver cdc_acm  [in use by minicom (PID 4242)]\n",
                      "  {root}/dev/serial/by-id/usb-Arduino_7553-if00\n",
                      "{root}/dev/ttyUSB0  FTDI FT232R USB UART, USB 0403:6001, serial A50285BI, "
-                     "driver ftdi_sio\n"],
+                     "driver ftdi_sio, latency timer 16 ms (slow: set 1 ms)\n"],
          stdout_lacks=["ttyS1", "tty0"]),
     Case("port_names", 0, command="ports --names", devsim=None, log="absent", fake_system=True,
          stdout_has=[re.compile(r"^{root}/dev/ttyACM0\n{root}/dev/ttyUSB0\n"
@@ -455,7 +471,8 @@ class Skipped(Exception):
 
 
 def make_system(root: str, hostile: bool = False) -> None:
-    """A system tree as lintor-cli ports reads it: an FTDI adapter, a CDC
+    """A system tree as lintor-cli ports reads it: an FTDI adapter at its
+    default latency timer, a CDC
     modem that minicom holds, an 8250 slot without a UART, a virtual
     terminal; `hostile` adds an adapter whose descriptor strings hold
     terminal escape sequences and bytes that are not UTF-8."""
@@ -498,7 +515,8 @@ def make_system(root: str, hostile: bool = False) -> None:
     device(usb + "/1-2", {"idVendor": "0403", "idProduct": "6001", "manufacturer": "FTDI",
                           "product": "FT232R USB UART", "serial": "A50285BI"})
     device(usb + "/1-2/1-2:1.0", {}, "usb", "ftdi_sio")
-    tty("ttyUSB0", device(usb + "/1-2/1-2:1.0/ttyUSB0", {}, "usb-serial", "ftdi_sio"), True)
+    tty("ttyUSB0", device(usb + "/1-2/1-2:1.0/ttyUSB0", {"latency_timer": "16"}, "usb-serial",
+                          "ftdi_sio"), True)
     by_id("usb-FTDI_A50285BI-if00-port0", "ttyUSB0")
     device(usb + "/1-3", {"idVendor": "2341", "idProduct": "0043",
                           "manufacturer": "Arduino (www.arduino.cc)", "serial": "7553"})
@@ -551,6 +569,10 @@ def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
     subprocess.run([WINE, "regedit", reg], env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     for name, target in ports.items():
+        if target == "file":
+            target = os.path.join(work, "port.txt")
+            with open(target, "w") as f:
+                f.write(PORT_FILE_TEXT)
         link = os.path.join(prefix, "dosdevices", name.lower())
         if os.path.lexists(link):
             os.remove(link)
@@ -677,7 +699,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
         if case.port == "file":
             port = os.path.join(work, "port.txt")
             with open(port, "w") as f:
-                f.write("not a port\n")
+                f.write(PORT_FILE_TEXT)
         elif case.port.startswith("COM"):
             port = case.port
         elif case.port == "held":
@@ -810,6 +832,11 @@ def run(case: Case, args: argparse.Namespace) -> None:
             problems.append("a log was made in the current folder too")
     elif log_exists:
         problems.append("the log should be %s but exists" % case.log)
+
+    if case.port == "file" or "file" in (case.wine_ports or {}).values():
+        if read_text(os.path.join(work, "port.txt")) != PORT_FILE_TEXT:
+            problems.append("the file given as the port was changed: %r"
+                            % read_text(os.path.join(work, "port.txt")))
 
     if case.unterminated and termination_records(received):
         problems.append("the device got a termination record: %s" % termination_records(received))

@@ -1,6 +1,7 @@
 // The POSIX port against a real pseudo-terminal whose line starts cooked, as
-// a real /dev/ttyUSB0 does: raw bytes both ways, 115200 8N1, inherited flow
-// control, an exclusive line, a peer that hangs up, and the wait for bytes.
+// a real /dev/ttyUSB0 does, and with every kind of flow control another
+// program may have left: raw bytes both ways, 115200 8N1, no flow control,
+// an exclusive line, a peer that hangs up, and the wait for bytes.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -22,7 +23,7 @@ class PseudoTerminal {
   PseudoTerminal() {
     char name[256] = {};
     termios cooked{};
-    cooked.c_iflag = ICRNL | IXON;
+    cooked.c_iflag = ICRNL | IXON | IXOFF | IXANY;
     cooked.c_oflag = OPOST | ONLCR;
     cooked.c_lflag = ECHO | ICANON | ISIG | IEXTEN;
     cooked.c_cflag = CS7 | PARENB | CREAD | CRTSCTS;
@@ -106,15 +107,15 @@ TEST_F(PosixPortTest, BytesPassUnchangedBothWays) {
   EXPECT_EQ(pty.Receive(13), toDevice) << "no echo, no CR/NL translation, no XON/XOFF";
 }
 
-TEST_F(PosixPortTest, LineRunsAt115200EightNoneOneAndKeepsFlowControl) {
+TEST_F(PosixPortTest, LineRunsAt115200EightNoneOneWithoutFlowControl) {
   const termios t = pty.Settings();
   EXPECT_EQ(cfgetospeed(&t), B115200);
   EXPECT_EQ(cfgetispeed(&t), B115200);
   EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
-  EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "hardware flow control keeps its value";
+  EXPECT_EQ(t.c_cflag & CRTSCTS, 0u) << "the handshake the line was left with";
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
-  EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | IXANY), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
   EXPECT_EQ(context.portSettings.baudRate, 115200u);
 }

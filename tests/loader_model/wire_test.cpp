@@ -86,6 +86,22 @@ TEST(WireTest, BytesThatFillAPacketLaterTakeTheHeldOnesWithThem) {
   EXPECT_EQ(TakeDue(wire, kStart + milliseconds(5)), first + "!");
 }
 
+TEST(WireTest, TheEventCharacterHandsOverWhatIsHeldAtOnce) {
+  AdapterLatency adapter = Timer(milliseconds(16));
+  adapter.eventChar = '.';
+  Wire wire(kBaud, adapter);
+  // Other bytes wait for the timer; the "." takes them with it when it has
+  // crossed the wire, and the next byte starts the timer anew.
+  wire.ToHost("OK\r\n", kStart);
+  EXPECT_EQ(TakeDue(wire, kStart + 4 * kByteTime), "");
+  wire.ToHost(".", kStart + milliseconds(2));
+  EXPECT_EQ(TakeDue(wire, kStart + milliseconds(2) + kByteTime - microseconds(1)), "");
+  EXPECT_EQ(TakeDue(wire, kStart + milliseconds(2) + kByteTime), "OK\r\n.");
+  wire.ToHost("x", kStart + milliseconds(3));
+  EXPECT_EQ(wire.NextToHostAfter(kStart + milliseconds(3)),
+            kStart + milliseconds(3) + kByteTime + milliseconds(16));
+}
+
 TEST(WireTest, TheBridgeHoldsOnlyTheDevicesBytes) {
   Wire wire(kBaud, Timer(milliseconds(16)));
   const std::uint8_t line[] = {'a', 't', '\r'};

@@ -13,6 +13,10 @@ needs, one line per request and one line per answer:
   expect NAME COUNT  the next COUNT bytes the device received    -> bytes HEX
   settings NAME      the line's settings as the kernel holds them
                      -> baud=B bits=N parity=none|even|odd stop=1|2
+  flow NAME          the line's flow control as the kernel holds it
+                     -> crtscts=0|1 ixon=0|1 ixoff=0|1
+  file NAME HEX      no line but a plain file holding these bytes      -> ok
+  filebytes NAME     what that file holds now                   -> bytes HEX
   held NAME          whether a process has the port open now     -> yes | no
   released NAME      waits until no process has the port open    -> yes | no
   hangup NAME        the device goes away: the master side closes      -> ok
@@ -104,6 +108,12 @@ class Line:
             SPEEDS.get(ospeed, "?"), DATA_BITS[cflag & termios.CSIZE], parity,
             2 if cflag & termios.CSTOPB else 1)
 
+    def flow(self):
+        iflag, cflag = termios.tcgetattr(self.master)[0], termios.tcgetattr(self.master)[2]
+        return "crtscts=%d ixon=%d ixoff=%d" % (
+            1 if cflag & termios.CRTSCTS else 0, 1 if iflag & termios.IXON else 0,
+            1 if iflag & termios.IXOFF else 0)
+
     def held(self):
         # The master hangs up while no process has the slave open.
         poller = select.poll()
@@ -126,6 +136,7 @@ class Peer:
     def __init__(self, prefix):
         self.devices = os.path.join(prefix, "dosdevices")
         self.lines = {}
+        self.files = {}
         # Requests and the later actions they schedule act one at a time.
         self.lock = threading.RLock()
         self.timers = []
@@ -141,6 +152,10 @@ class Peer:
             line.close()
             if os.path.lexists(self.link(name)):
                 os.unlink(self.link(name))
+        for name, path in self.files.items():
+            if os.path.lexists(self.link(name)):
+                os.unlink(self.link(name))
+            os.unlink(path)
 
     def answer(self, request):
         with self.lock:
@@ -178,6 +193,20 @@ class Peer:
                 self.lines[name].close()
             self.lines[name] = Line(self.link(name))
             return "ok"
+        if verb == "file":
+            if name in self.lines:
+                self.lines.pop(name).close()
+            path = self.link(name) + ".plain"
+            with open(path, "wb") as plain:
+                plain.write(bytes.fromhex(args[0]) if args else b"")
+            self.files[name] = path
+            if os.path.lexists(self.link(name)):
+                os.unlink(self.link(name))
+            os.symlink(path, self.link(name))
+            return "ok"
+        if verb == "filebytes":
+            with open(self.files[name], "rb") as plain:
+                return "bytes " + plain.read().hex()
         if verb == "absent":
             if name in self.lines:
                 self.lines.pop(name).close()
@@ -192,6 +221,8 @@ class Peer:
             return "ok"
         if verb == "expect":
             return "bytes " + line.expect(int(args[0])).hex()
+        if verb == "flow":
+            return line.flow()
         if verb == "settings":
             return line.settings()
         if verb == "held":

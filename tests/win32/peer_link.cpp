@@ -111,6 +111,16 @@ Bytes PeerLink::Expect(const std::string& port, std::size_t count) {
 
 std::string PeerLink::Settings(const std::string& port) { return Ask("settings " + port); }
 
+std::string PeerLink::FlowControl(const std::string& port) { return Ask("flow " + port); }
+
+void PeerLink::PlainFile(const std::string& port, const Bytes& bytes) {
+  EXPECT_EQ(Ask("file " + port + " " + ToHex(bytes)), "ok");
+}
+
+Bytes PeerLink::FileBytes(const std::string& port) {
+  return FromHex(After("bytes ", Ask("filebytes " + port)));
+}
+
 bool PeerLink::Held(const std::string& port) { return YesOrNo(Ask("held " + port)); }
 
 bool PeerLink::Released(const std::string& port) { return YesOrNo(Ask("released " + port)); }

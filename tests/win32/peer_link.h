@@ -23,6 +23,13 @@ class PeerLink {
   // The line's settings as the kernel holds them, e.g.
   // "baud=115200 bits=8 parity=none stop=1".
   std::string Settings(const std::string& port);
+  // The line's flow control as the kernel holds it, e.g.
+  // "crtscts=0 ixon=0 ixoff=0".
+  std::string FlowControl(const std::string& port);
+  // No line behind `port` but a plain file holding `bytes`; FileBytes reads
+  // what the file holds now.
+  void PlainFile(const std::string& port, const Bytes& bytes);
+  Bytes FileBytes(const std::string& port);
   // Whether a process has the port open now.
   bool Held(const std::string& port);
   // True once no process has the port open (waits up to the deadline).

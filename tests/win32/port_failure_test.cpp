@@ -38,6 +38,16 @@ TEST_P(PortFailureTest, NameWithoutPortFailsAndReleasesTheEarlierLine) {
   EXPECT_EQ(peer.Expect(Port(), 3), "at\r");
 }
 
+// A plain file named as a port is refused before a byte is written to it.
+TEST_P(PortFailureTest, PlainFileIsNotASerialPortAndStaysUntouched) {
+  const Bytes held = "firmware notes\r\n";
+  peer.PlainFile(Port(), held);
+  EXPECT_FALSE(updateContext.OpenPort(PortName()));
+  EXPECT_EQ(updateContext.portHandle->OpenError(), PortError::kNotASerialPort);
+  ExpectNothingOpen();
+  EXPECT_EQ(peer.FileBytes(Port()), held);
+}
+
 TEST_P(PortFailureTest, PortWhoseDeviceHasGoneFails) {
   peer.HangUp(Port());
   EXPECT_FALSE(updateContext.OpenPort(PortName()));

@@ -1,5 +1,6 @@
-// OpenPort sets 115200 baud, 8 data bits, no parity and one stop bit, and
-// leaves every other setting the line had before as it was.
+// OpenPort sets 115200 baud, 8 data bits, no parity and one stop bit, turns
+// off every handshake and XON/XOFF whatever the line had, and leaves every
+// other setting the line had before as it was.
 //
 // Under Wine a COM port's settings live in the pseudo-terminal's termios, so
 // only what termios holds survives from one handle to the next: the baud
@@ -52,7 +53,7 @@ void Apply(const Preset& preset, DCB& settings) {
 
 class PortSettingsTest : public ComPortTest {};
 
-TEST_P(PortSettingsTest, OpenSetsTheUpdateLineAndKeepsTheRest) {
+TEST_P(PortSettingsTest, OpenSetsTheUpdateLineWithoutFlowControlAndKeepsTheRest) {
   for (const Preset& preset : kPresets) {
     SCOPED_TRACE(preset.name);
     peer.NewLine(Port());
@@ -77,6 +78,8 @@ TEST_P(PortSettingsTest, OpenSetsTheUpdateLineAndKeepsTheRest) {
 
     ASSERT_TRUE(updateContext.OpenPort(PortName()));
     EXPECT_EQ(peer.Settings(Port()), kUpdateLineSeen);
+    // The kernel's own view, not Wine's reading of it.
+    EXPECT_EQ(peer.FlowControl(Port()), "crtscts=0 ixon=0 ixoff=0");
     updateContext.ClosePort();
 
     DCB expected = kept;
@@ -84,6 +87,11 @@ TEST_P(PortSettingsTest, OpenSetsTheUpdateLineAndKeepsTheRest) {
     expected.ByteSize = 8;
     expected.Parity = NOPARITY;
     expected.StopBits = ONESTOPBIT;
+    expected.fOutxCtsFlow = FALSE;
+    expected.fOutX = FALSE;
+    expected.fInX = FALSE;
+    // A handshake's RTS is held on instead.
+    if (kept.fRtsControl == RTS_CONTROL_HANDSHAKE) expected.fRtsControl = RTS_CONTROL_ENABLE;
     ComHandle after(Port());
     EXPECT_EQ(Describe(after.State()), Describe(expected));
   }

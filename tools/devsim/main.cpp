@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
 
   Report("line " + line.SlavePath());
   Loader loader(options.loader, received, Report, options.verbose);
-  Wire wire(options.baudRate, AdapterLatency{options.adapterLatency});
+  Wire wire(options.baudRate,
+            AdapterLatency{options.adapterLatency, kAdapterPacketBytes, options.adapterEventChar});
   return RunDevice(line, loader, wire, stop, DeviceLoopSettings{options.once}, Report);
 }

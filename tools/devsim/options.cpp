@@ -53,6 +53,10 @@ The line:
                          until N ms after the first byte held, or until 62
                          are held (16 by default in such bridges, 1 in their
                          low-latency mode); 0 or absent: no bridge
+  --adapter-event-char C that bridge hands over what it holds as soon as the
+                         one character C arrives, as a bridge does once the
+                         host made C its event character (Lintor.exe and
+                         lintor-cli.exe on Windows make "." theirs)
   --once                 end when the host closes the line after a download
   --received FILE        write each record taken to FILE (emptied when a
                          download begins), for comparing with the image
@@ -146,6 +150,12 @@ ParseOutcome ParseOptions(int argc, char** argv, DevsimOptions& options, std::st
          std::int64_t number = 0;
          if (!ParseNumber(value, 0, kAdapterLatencyMaxMs, number)) return false;
          options.adapterLatency = std::chrono::milliseconds(number);
+         return true;
+       }},
+      {"--adapter-event-char",
+       [&](const std::string& value) {
+         if (value.size() != 1) return false;
+         options.adapterEventChar = static_cast<std::uint8_t>(value[0]);
          return true;
        }},
       {"--erase-ms", milliseconds(loader.eraseTime)},

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "loader_settings.h"
@@ -11,10 +12,11 @@ struct DevsimOptions {
   std::string link;        // a symbolic link to the slave, if given
   std::string winePrefix;  // with comNumber: the slave as COMn of this prefix
   std::int32_t comNumber = 0;
-  std::string receivedPath;                     // where the records taken are written
-  bool once = false;                            // end when the host closes after a download
-  std::uint32_t baudRate = 0;                   // 0: unpaced
-  std::chrono::milliseconds adapterLatency{0};  // a USB bridge's latency timer; 0: none
+  std::string receivedPath;                      // where the records taken are written
+  bool once = false;                             // end when the host closes after a download
+  std::uint32_t baudRate = 0;                    // 0: unpaced
+  std::chrono::milliseconds adapterLatency{0};   // a USB bridge's latency timer; 0: none
+  std::optional<std::uint8_t> adapterEventChar;  // the bridge hands over at once on it
   bool verbose = false;
   LoaderSettings loader;
 };

@@ -48,12 +48,12 @@ std::vector<Wire::Crossing> Wire::ArrivedFromHost(TimePoint now) {
 void Wire::ToHost(std::string_view bytes, TimePoint now) {
   for (const char c : bytes) {
     toHostFree_ = std::max(toHostFree_, now) + byteTime_;
-    const TimePoint handedOn = ThroughAdapter(toHostFree_);
+    const TimePoint handedOn = ThroughAdapter(toHostFree_, static_cast<std::uint8_t>(c));
     toHost_.push_back({handedOn, static_cast<std::uint8_t>(c)});
   }
 }
 
-TimePoint Wire::ThroughAdapter(TimePoint atAdapter) {
+TimePoint Wire::ThroughAdapter(TimePoint atAdapter, std::uint8_t byte) {
   if (adapter_.timer == Nanoseconds::zero()) return atAdapter;
   // The timer starts with the first byte held; a byte that comes once it
   // has run out opens the next packet.
@@ -61,8 +61,8 @@ TimePoint Wire::ThroughAdapter(TimePoint atAdapter) {
     held_ = 0;
     heldUntil_ = atAdapter + adapter_.timer;
   }
-  if (++held_ < adapter_.packetBytes) return heldUntil_;
-  // A full packet goes at once, with the bytes held before this one (those
+  if (++held_ < adapter_.packetBytes && byte != adapter_.eventChar) return heldUntil_;
+  // A full packet or the event character goes at once, with the bytes held before this one (those
   // not yet handed on are the newest in the queue).
   std::size_t earlier = held_ - 1;
   for (auto it = toHost_.rbegin(); it != toHost_.rend() && earlier > 0; ++it, --earlier) {

@@ -23,9 +23,12 @@ constexpr std::size_t kAdapterPacketBytes = 62;
 // timer runs out, counted from the first byte held, or until they fill a
 // packet, and then reach the host together. Such bridges hold for 16 ms by
 // default and 1 ms in their low-latency mode; zero is no bridge at all.
+// A bridge that the host gave an event character hands over what it holds
+// as soon as that byte arrives, whatever the timer.
 struct AdapterLatency {
   Nanoseconds timer{0};
   std::size_t packetBytes = kAdapterPacketBytes;
+  std::optional<std::uint8_t> eventChar;
 };
 
 class Wire {
@@ -68,8 +71,9 @@ class Wire {
   void Queue(std::deque<Crossing>& queue, TimePoint& lineFree, std::string_view bytes,
              TimePoint now);
   // When a device byte that reaches the adapter at `atAdapter` is handed
-  // on; a byte that fills the packet hands over those held with it.
-  TimePoint ThroughAdapter(TimePoint atAdapter);
+  // on; a byte that fills the packet, or the event character, hands over
+  // those held with it.
+  TimePoint ThroughAdapter(TimePoint atAdapter, std::uint8_t byte);
 
   Nanoseconds byteTime_;
   AdapterLatency adapter_;
