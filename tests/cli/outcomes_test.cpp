@@ -186,6 +186,7 @@ TEST(ExitStatuses, EachTransferResultEndsWithItsOwnStatusAndText) {
       {9, 19, "Update failed: the port was lost (cable pulled, adapter gone)."},
       {10, 130, "Update stopped."},  // Ctrl-C, as a shell reports SIGINT
       {11, 21, "Update failed: the image could not be read to its end."},
+      {12, 22, "Update failed: the image changed during the update."},
       {-1, 63, "Update failed with the unknown result -1."},
   };
   for (const Case& c : cases) {
