@@ -21,6 +21,7 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "progress_lines.h"
+#include "unique_fd.h"
 #include "update_processes.h"
 
 namespace {
@@ -47,7 +48,7 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 struct Child {
   pid_t pid = -1;
-  int fd = -1;  // the read end of its progress pipe; -1 once it closed
+  UniqueFd fd;  // the read end of its progress pipe; closed once the update closed it
   std::string buffer;
   bool reaped = false;
   int waitStatus = 0;
@@ -56,10 +57,6 @@ struct Child {
 
 class PosixUpdateProcesses : public UpdateProcesses {
  public:
-  ~PosixUpdateProcesses() override {
-    if (inotify_ >= 0) close(inotify_);
-  }
-
   std::string Prepare() override {
     std::error_code error;
     self_ = fs::read_symlink("/proc/self/exe", error).string();
@@ -156,7 +153,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
     SetNonBlocking(fds[0]);
     Child& child = children_[id];
     child.pid = pid;
-    child.fd = fds[0];
+    child.fd = UniqueFd(fds[0]);
     return true;
   }
 
@@ -164,11 +161,11 @@ class PosixUpdateProcesses : public UpdateProcesses {
     ProcessEvents events;
     std::vector<pollfd> waits;
     waits.push_back({gSignalPipe[0], POLLIN, 0});
-    if (inotify_ >= 0) waits.push_back({inotify_, POLLIN, 0});
+    if (inotify_.Valid()) waits.push_back({inotify_.Get(), POLLIN, 0});
     std::vector<std::size_t> polled;
     for (auto& [id, child] : children_) {
-      if (child.fd < 0) continue;
-      waits.push_back({child.fd, POLLIN, 0});
+      if (!child.fd.Valid()) continue;
+      waits.push_back({child.fd.Get(), POLLIN, 0});
       polled.push_back(id);
     }
     if (poll(waits.data(), waits.size(), static_cast<int>(timeout.count())) < 0 && errno != EINTR) {
@@ -182,7 +179,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
         if (signals[i] != SIGCHLD) events.stops.push_back(signals[i]);  // the loop reaps
       }
     }
-    if (inotify_ >= 0 && (waits[at++].revents & POLLIN) != 0) TakeWatchEvents(events);
+    if (inotify_.Valid() && (waits[at++].revents & POLLIN) != 0) TakeWatchEvents(events);
     for (const std::size_t id : polled) {
       if (waits[at++].revents != 0) ReadFrom(id, children_[id], events);
     }
@@ -191,7 +188,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
       if (!child.reaped && waitpid(child.pid, &child.waitStatus, WNOHANG) == child.pid) {
         child.reaped = true;
       }
-      if (child.reaped && child.fd < 0 && !child.told) {
+      if (child.reaped && !child.fd.Valid() && !child.told) {
         child.told = true;
         ProcessEnd end;
         end.bySignal = WIFSIGNALED(child.waitStatus);
@@ -214,7 +211,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
   }
 
   void WatchPorts(const std::vector<std::string>& patterns) override {
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     std::set<std::string> folders;
     for (const std::string& pattern : patterns) {
       const std::string folder = fs::path(pattern).parent_path().string();
@@ -223,20 +220,19 @@ class PosixUpdateProcesses : public UpdateProcesses {
       folders.insert(folder.empty() ? "." : folder);
     }
     for (const std::string& folder : folders) {
-      if (inotify_ < 0) break;
-      if (inotify_add_watch(inotify_, folder.c_str(),
+      if (!inotify_.Valid()) break;
+      if (inotify_add_watch(inotify_.Get(), folder.c_str(),
                             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0) {
         std::fprintf(stderr, "lintor-cli: warning: cannot watch %s (%s); looking every %d ms\n",
                      folder.c_str(), std::strerror(errno),
                      static_cast<int>(kPollRescanPeriod.count()));
-        close(inotify_);
-        inotify_ = -1;
+        inotify_.Reset();
       }
     }
   }
 
   std::chrono::milliseconds RescanPeriod() const override {
-    return inotify_ >= 0 ? kRescanPeriod : kPollRescanPeriod;
+    return inotify_.Valid() ? kRescanPeriod : kPollRescanPeriod;
   }
 
   std::set<std::string> PortsPresent(const std::vector<std::string>& patterns,
@@ -263,12 +259,11 @@ class PosixUpdateProcesses : public UpdateProcesses {
   void ReadFrom(std::size_t id, Child& child, ProcessEvents& events) {
     char buffer[4096];
     for (;;) {
-      const ssize_t got = read(child.fd, buffer, sizeof buffer);
+      const ssize_t got = read(child.fd.Get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       if (got <= 0) {
-        close(child.fd);
-        child.fd = -1;
+        child.fd.Reset();
         return;
       }
       child.buffer.append(buffer, static_cast<std::size_t>(got));
@@ -285,7 +280,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
     events.portsChanged = true;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
-      const ssize_t got = read(inotify_, buffer, sizeof buffer);
+      const ssize_t got = read(inotify_.Get(), buffer, sizeof buffer);
       if (got <= 0) return;
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
@@ -299,7 +294,7 @@ class PosixUpdateProcesses : public UpdateProcesses {
 
   std::string self_;
   std::map<std::size_t, Child> children_;
-  int inotify_ = -1;
+  UniqueFd inotify_;
 };
 
 }  // namespace

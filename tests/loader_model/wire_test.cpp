@@ -19,7 +19,9 @@ constexpr std::uint32_t kBaud = 115200;
 const Nanoseconds kByteTime(10 * 1'000'000'000LL / kBaud);  // 8N1: ten bits
 const TimePoint kStart = TimePoint() + std::chrono::seconds(1);
 
-AdapterLatency Timer(milliseconds timer) { return AdapterLatency{timer, kAdapterPacketBytes, std::nullopt}; }
+AdapterLatency Timer(milliseconds timer) {
+  return AdapterLatency{timer, kAdapterPacketBytes, std::nullopt};
+}
 
 // What the host has been handed by `now`, as the device loop hands it over.
 std::string TakeDue(Wire& wire, TimePoint now) {

@@ -25,10 +25,11 @@ LoaderPty::LoaderPty(const LoaderPtySettings& settings)
           },
           false) {
   char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    master_ = slave_ = -1;
-    return;
-  }
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+  master_ = UniqueFd(master);
+  slave_ = UniqueFd(slave);
   path_ = name;
   thread_ = std::thread([this] { Run(); });
 }
@@ -38,15 +39,11 @@ LoaderPty::~LoaderPty() {
   if (thread_.joinable()) thread_.join();
   const std::lock_guard<std::mutex> lock(mutex_);
   HangUp();
-  if (slave_ >= 0) close(slave_);
 }
 
 std::u16string LoaderPty::Path() const { return FromUtf8(path_); }
 
-void LoaderPty::HangUp() {
-  if (master_ >= 0) close(master_);
-  master_ = -1;
-}
+void LoaderPty::HangUp() { master_.Reset(); }
 
 void LoaderPty::Said() {
   const std::string said = loader_.TakeOutput();
@@ -55,8 +52,8 @@ void LoaderPty::Said() {
     return;
   }
   std::size_t done = 0;
-  while (master_ >= 0 && done < said.size()) {
-    const ssize_t n = write(master_, said.data() + done, said.size() - done);
+  while (master_.Valid() && done < said.size()) {
+    const ssize_t n = write(master_.Get(), said.data() + done, said.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
@@ -68,7 +65,7 @@ void LoaderPty::Said() {
 void LoaderPty::HostPaused(std::uint32_t milliseconds) {
   const std::lock_guard<std::mutex> lock(mutex_);
   now_ += std::chrono::milliseconds(milliseconds);
-  for (auto timer = loader_.NextTimer(); timer && *timer <= now_ && master_ >= 0;
+  for (auto timer = loader_.NextTimer(); timer && *timer <= now_ && master_.Valid();
        timer = loader_.NextTimer()) {
     loader_.Tick(*timer);
     Said();
@@ -81,7 +78,7 @@ void LoaderPty::Run() {
     int fd;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      fd = master_;
+      fd = master_.Get();
     }
     if (fd < 0) return;
     pollfd p{fd, POLLIN, 0};
@@ -90,7 +87,7 @@ void LoaderPty::Run() {
     if (n <= 0) continue;  // EIO while no host holds the line
     bytesReceived_ += static_cast<std::size_t>(n);
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (ssize_t i = 0; i < n && master_ >= 0; ++i) {
+    for (ssize_t i = 0; i < n && master_.Valid(); ++i) {
       loader_.Receive(static_cast<std::uint8_t>(buffer[i]), now_);
       Said();
     }

@@ -15,6 +15,7 @@
 #include "clock.h"
 #include "loader.h"
 #include "received_image.h"
+#include "unique_fd.h"
 
 struct LoaderPtySettings {
   LoaderSettings loader;
@@ -43,8 +44,8 @@ class LoaderPty {
   void HangUp();
 
   LoaderPtySettings settings_;
-  int master_ = -1;
-  int slave_ = -1;  // held so the line stays up until the host opens it
+  UniqueFd master_;
+  UniqueFd slave_;  // held so the line stays up until the host opens it
   std::string path_;
   std::thread thread_;
   std::atomic<bool> stop_{false};

@@ -1,4 +1,6 @@
-// A POSIX file descriptor that closes itself.
+// A POSIX file descriptor that closes itself: the one owner of a
+// descriptor for the POSIX files of the engine, the supervisor, devsim and
+// the tests.
 #pragma once
 
 #include <unistd.h>
