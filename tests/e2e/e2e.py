@@ -163,6 +163,9 @@ class Case:
     # ports in the system's list (COM name: what its dosdevices link points at;
     # "file": a plain file of the row's own).
     wine_ports: Optional[Dict[str, str]] = None
+    # FTDI adapters behind some of those ports, as the driver registers them
+    # (COM name: the latency timer it keeps in the device's parameters, ms).
+    wine_adapters: Dict[str, int] = dataclasses.field(default_factory=dict)
     slow: bool = False
     long: bool = False                  # waits out a bound of a minute or so
     timeout: int = 90                   # seconds; only to catch a hang
@@ -363,6 +366,13 @@ CASES = [
     Case("ports_wine", 0, command="ports", devsim=None, log="absent",
          wine_ports={"COM7": "/dev/null", "COM12": "/dev/null"},
          stdout_has=[re.compile(r"^COM1  .*\nCOM7  .*Serial7\nCOM12 .*Serial12\n$")]),
+    # The FTDI driver's latency timer, read from the device's parameters in
+    # the registry: 16 ms (its default) is slow, 1 ms is not.
+    Case("ports_latency_timer_wine", 0, command="ports", devsim=None, log="absent",
+         wine_ports={"COM7": "/dev/null", "COM8": "/dev/null"},
+         wine_adapters={"COM7": 16, "COM8": 1},
+         stdout_has=["COM7  USB Serial Port (COM7), latency timer 16 ms (slow: set 1 ms)\n",
+                     "COM8  USB Serial Port (COM8), latency timer 1 ms\n"]),
     # A plain file behind a COM name: refused before a byte is written.
     Case("port_is_a_file_wine", 3, PORT_NOT_OPENED, devsim=None, port="COM5",
          wine_ports={"COM5": "file"}, stderr_has=["cannot open COM5: not a serial port"]),
@@ -546,9 +556,11 @@ def as_user(uid: int) -> Callable[[], None]:
     return drop
 
 
-def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
+def wine_prefix(work: str, ports: Dict[str, str],
+                adapters: Dict[str, int]) -> Dict[str, str]:
     """A prefix of the row's own, copied from the build's when there is one,
-    with `ports` in the system's list of serial ports."""
+    with `ports` in the system's list of serial ports and `adapters` among
+    the devices of the ports class."""
     prefix = os.path.join(work, "prefix")
     given = os.environ.get("WINEPREFIX")
     tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine")
@@ -565,6 +577,13 @@ def wine_prefix(work: str, ports: Dict[str, str]) -> Dict[str, str]:
         f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n")
         for name in ports:
             f.write('"\\\\Device\\\\Serial%s"="%s"\n' % (name[3:], name))
+        for number, (name, timer) in enumerate(adapters.items()):
+            device = ("HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\FTDIBUS\\"
+                      "VID_0403+PID_6001+FT%04dA\\0000" % number)
+            f.write('\n[%s]\n"ClassGUID"="{4d36e978-e325-11ce-bfc1-08002be10318}"\n' % device)
+            f.write('"FriendlyName"="USB Serial Port (%s)"\n' % name)
+            f.write('\n[%s\\Device Parameters]\n"PortName"="%s"\n' % (device, name))
+            f.write('"LatencyTimer"=dword:%08x\n' % timer)
     # Not a pipe: the programs Wine starts in the background would hold it open.
     subprocess.run([WINE, "regedit", reg], env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
@@ -651,7 +670,7 @@ def run(case: Case, args: argparse.Namespace) -> None:
     env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG")}
     wine = []
     if case.wine_ports is not None:
-        env = wine_prefix(work, case.wine_ports)
+        env = wine_prefix(work, case.wine_ports, case.wine_adapters)
         wine = [WINE]
     env.update(case.env)
     if case.fake_system:
