@@ -103,7 +103,7 @@ std::vector<std::string> ImageWithDataLines(int count) {
   for (int i = 0; i < count; ++i) {
     const int address = 2 * i;
     const int sum = 0x05 + (address >> 8) + (address & 0xFF) + 0x12 + 0x34;
-    char record[16];
+    char record[32];  // 15 characters; room for what the compiler cannot rule out
     std::snprintf(record, sizeof record, "S105%04X1234%02X", address, 0xFF - (sum & 0xFF));
     lines.emplace_back(record);
   }

@@ -8,8 +8,9 @@
 // placed behind filler lines that end 1 to 16 bytes (its high four bits,
 // plus one) short of the reader's 64 KiB refill, so line ends and CR LF
 // pairs straddle two reads. Such runs cost more, so only one input in
-// sixteen makes one. The image and the log are files in memory, made once:
-// a run does no file system work beyond opening them.
+// sixteen makes one. The image is a file in memory, made once; the log is a
+// file in the scratch folder, which each run replaces as the earlier log it
+// is (a log is never written through a link, and /proc/self/fd/N is one).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -73,7 +74,7 @@ std::string AsBytes(const std::u16string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const MemoryFile image("image.mot");
-  static const MemoryFile log("Lintor_Log.txt");
+  const ScratchScope scratch;
   VirtualClock clock;
   FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The reader's rules for any bytes: what the start would refuse is
   // counted and read all the same when sent as it is.
   context.refuseBadImage = false;
-  context.logPath = log.path;
+  context.logPath = u"Lintor_Log.txt";
   FUZZ_CHECK(context.PrepareFiles(image.path, 1));
   const std::vector<std::string> expected = ExpectedLines(file);
   FUZZ_CHECK(context.totalLines == static_cast<std::int32_t>(expected.size()));
