@@ -1,0 +1,126 @@
+// The supervisor of many updates, below both faces (lintor-cli's batch and
+// station, and the station window). It checks the image once, starts each
+// device's update as a process of its own (lintor-cli in the device's log
+// folder, telling its progress over a pipe), passes the operator's stops
+// on and writes the report. It prints nothing: whoever listens is told what
+// happens and shows it in its own way.
+//
+// Where the ports come from is not its business: a feed gives them (the
+// ports named for a batch; for a station, every matching port as it is
+// plugged in). Every call, and every call to the listener, is on the
+// thread that pumps it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device_run.h"
+#include "image_check.h"
+
+struct SupervisorSettings {
+  std::string image;
+  bool sendAsIs = false;
+  bool keepLog = false;
+  std::string logDir = "lintor-logs";     // the folder for the per-port folders
+  std::optional<std::string> reportPath;  // one JSON line per device update, appended
+  // The program each update runs as: empty for this program itself
+  // (lintor-cli); the station window names lintor-cli beside it.
+  std::string updateProgram;
+};
+
+// What happens, as it happens. Every method has an empty default: a view
+// listens to what it shows.
+class SupervisorListener {
+ public:
+  virtual ~SupervisorListener() = default;
+
+  // The supervisor cannot begin (the image is refused, the log folder or
+  // the report cannot be used): the reason, a sentence without the
+  // program's name. Nothing was started.
+  virtual void Refused(const std::string& /*reason*/) {}
+  // A finding of the image check, told before any update starts.
+  virtual void ImageFinding(const ImageProblem& /*problem*/) {}
+
+  // Station: a matching port appeared and is let settle before it is used.
+  virtual void PortSettling(const std::string& /*port*/) {}
+  // Station: something matches a pattern but is no serial line; told once.
+  virtual void NotAPort(const std::string& /*name*/) {}
+  // Station: a port left the system's list.
+  virtual void PortGone(const std::string& /*port*/) {}
+  // Station: the port of a success came back at once; the device
+  // restarted, and is not updated again (`run.restarts` counts it).
+  virtual void Restarted(const DeviceRun& /*run*/) {}
+
+  virtual void Started(const DeviceRun& /*run*/) {}
+  // At every progress line of an update; a view redraws at its own pace.
+  virtual void Progressed(const DeviceRun& /*run*/) {}
+  // A reason an update told of its failure, as it told it.
+  virtual void ErrorTold(const DeviceRun& /*run*/, const std::string& /*text*/) {}
+  // The update ended; its report record is written and its log, if any,
+  // kept (`run.keptLog`).
+  virtual void Finished(const DeviceRun& /*run*/) {}
+
+  // No new updates will start; those under way run on.
+  virtual void Stopping() {}
+  // Nothing runs and nothing more will: every update, in start order.
+  virtual void Ended(const std::vector<DeviceRun>& /*runs*/) {}
+};
+
+class UpdateSupervisor;
+
+// Where the ports come from. Its virtuals are the supervisor's business;
+// the faces use the two factories below.
+class PortFeed {
+ public:
+  virtual ~PortFeed() = default;
+  // Called once the supervisor is ready, and after every pump: starts the
+  // updates that are due with supervisor.Start(port).
+  virtual void Feed(UpdateSupervisor& supervisor) = 0;
+  // No port will come any more.
+  virtual bool Exhausted() const = 0;
+};
+
+// The ports named, in their order, each once.
+std::unique_ptr<PortFeed> BatchFeed(std::vector<std::string> ports);
+// Every port matching `patterns` (none: the platform's default) as it
+// appears; a port that comes back within `restartWindow` of a success on
+// it is that device restarting.
+std::unique_ptr<PortFeed> StationFeed(std::vector<std::string> patterns,
+                                      std::chrono::milliseconds restartWindow);
+
+class UpdateSupervisor {
+ public:
+  UpdateSupervisor(SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
+                   SupervisorListener& listener);
+  ~UpdateSupervisor();
+
+  // Checks the image, the log folder and the report and feeds the first
+  // ports; false (after Refused) when it cannot begin.
+  bool Begin();
+  // Waits up to `timeout` for what the updates and the system do, tells it
+  // and feeds; zero takes only what has come. False once nothing runs and
+  // nothing more will (Ended has been told).
+  bool Pump(std::chrono::milliseconds timeout);
+  // The operator's stop, as a signal is to lintor-cli: no new updates
+  // start, and each update under way is given its stop and ends cleanly
+  // with its log (a second stop ends them at once). A station's first
+  // SIGINT only ends the feeding; SIGTERM stops everything at once (the
+  // window's Stop button).
+  void Stop(int signal);
+  // Starts an update on `port` now; for feeds.
+  void Start(const std::string& port);
+
+  const std::vector<DeviceRun>& Runs() const;
+  std::size_t Running() const;
+  // 0 when every update succeeded, 128 plus the signal when stopped, else
+  // the status for "some failed".
+  int ExitStatus() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
