@@ -13,8 +13,8 @@ constexpr std::uint8_t kLF = 0x0A;
 }  // namespace
 
 void CStdioFile::Reset(bool writing) {
-  buffer_.clear();
   position_ = 0;
+  filled_ = 0;
   readHash_ = Sha256();
   fileOffset_ = 0;
   lineCut_ = false;
@@ -77,14 +77,17 @@ bool CStdioFile::OpenLog(const std::u16string& path, const std::u16string& first
 }
 
 // Keeps the unread bytes and appends the next chunk of the file after them.
+// The buffer is sized once and then only written by the reads: making it
+// anew, zero-filled, for every chunk cost as much as reading short lines.
 bool CStdioFile::Refill() {
   if (atEnd_ || !file_.IsOpen()) return false;
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(position_));
+  const std::size_t kept = filled_ - position_;
+  if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + position_, kept);
   position_ = 0;
-  const std::size_t kept = buffer_.size();
-  buffer_.resize(kept + kReadChunk);
+  filled_ = kept;
+  if (buffer_.size() < kept + kReadChunk) buffer_.resize(kept + kReadChunk);
   const std::ptrdiff_t got = file_.Read(buffer_.data() + kept, kReadChunk);
-  buffer_.resize(kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+  filled_ = kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
   if (got > 0) {
     readHash_.Add(buffer_.data() + kept, static_cast<std::size_t>(got));
     fileOffset_ += static_cast<std::uint64_t>(got);
@@ -101,14 +104,14 @@ bool CStdioFile::ReadString(std::u16string& line) {
   line.clear();
   lineCut_ = false;
   for (;;) {
-    if (position_ == buffer_.size() && !Refill()) {
+    if (position_ == filled_ && !Refill()) {
       // A line cut short by a read error is no line: it must never be sent
       // as if it were whole.
       if (readFailed_) line.clear();
       return !line.empty();
     }
     const std::uint8_t* const begin = buffer_.data() + position_;
-    const std::uint8_t* const end = buffer_.data() + buffer_.size();
+    const std::uint8_t* const end = buffer_.data() + filled_;
     const std::uint8_t* stop = begin;
     if (lineCut_) {
       // The rest of an overlong line is passed over up to its end.
@@ -119,7 +122,7 @@ bool CStdioFile::ReadString(std::u16string& line) {
         ++position_;
       } else {
         atEnd_ = true;
-        buffer_.resize(position_);
+        filled_ = position_;
       }
       return true;
     }
@@ -141,11 +144,11 @@ bool CStdioFile::ReadString(std::u16string& line) {
       case kCtrlZ:
         // Nothing after a Ctrl-Z is ever read.
         atEnd_ = true;
-        buffer_.resize(position_);
+        filled_ = position_;
         return !line.empty();
       default:  // CR: a line end only when LF follows
-        if (position_ + 1 == buffer_.size()) Refill();
-        if (position_ + 1 < buffer_.size() && buffer_[position_ + 1] == kLF) {
+        if (position_ + 1 == filled_) Refill();
+        if (position_ + 1 < filled_ && buffer_[position_ + 1] == kLF) {
           position_ += 2;
           return true;
         }
@@ -160,8 +163,8 @@ bool CStdioFile::ReadString(std::u16string& line) {
 }
 
 bool CStdioFile::SeekToBegin() {
-  buffer_.clear();
   position_ = 0;
+  filled_ = 0;
   readHash_ = Sha256();
   fileOffset_ = 0;
   atEnd_ = false;
@@ -232,7 +235,7 @@ void CStdioFile::Close() {
     writable_.store(false);
     flushing_.store(false);
   }
-  buffer_.clear();
   position_ = 0;
+  filled_ = 0;
   file_.Close();
 }

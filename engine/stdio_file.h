@@ -80,7 +80,8 @@ class CStdioFile {
   static constexpr std::size_t kWriteChunk = 4 * 1024;  // bytes held before they go to disk
 
   RawFile file_;
-  std::vector<std::uint8_t> buffer_;  // read-ahead
+  std::vector<std::uint8_t> buffer_;  // read-ahead, its first filled_ bytes read from the file
+  std::size_t filled_ = 0;
   // Bytes not yet written, the first pendingBytes_ of them whole entries.
   std::array<std::uint8_t, kWriteChunk> pending_{};
   std::atomic<std::size_t> pendingBytes_{0};

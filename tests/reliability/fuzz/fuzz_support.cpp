@@ -1,17 +1,25 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "text.h"
 #include "update_context.h"
 #include "update_record.h"
+
+// A run frees a few KiB at most, so a quarantine of 16 MiB still holds what
+// thousands of runs freed and every use after free within one run is caught;
+// the default 256 MiB only made each allocation land on cold memory, which
+// cost more than most runs.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
 
@@ -46,12 +54,15 @@ const std::filesystem::path& Scratch() {
 }  // namespace
 
 void FuzzFailure(const char* what) {
-  char directory[4096] = "?";
-  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = 0;
   // The run's log and image stay there to be read.
-  std::fprintf(stderr, "fuzz check failed: %s (files of the run in %s)\n", what, directory);
+  std::fprintf(stderr, "fuzz check failed: %s (files of the run in %s)\n", what,
+               scratch.empty() ? "?" : scratch.c_str());
   std::abort();
 }
+
+std::string ScratchPath(const char* name) { return (Scratch() / name).string(); }
+
+std::u16string ScratchPath16(const char* name) { return FromUtf8(ScratchPath(name)); }
 
 Bytes ScriptReader::Take(std::size_t count) {
   const std::size_t left = Empty() ? 0 : size_ - position_;
@@ -83,13 +94,16 @@ PlayedScript PlayScript(ScriptReader& reader, ScriptedPort& port, std::uint64_t 
   return played;
 }
 
-ScratchScope::ScratchScope() : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (previous_ < 0 || chdir(Scratch().c_str()) != 0) FuzzFailure("scratch directory not entered");
+MemoryFile::MemoryFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) {
+  if (fd_ < 0) FuzzFailure("no memory file");
+  path_ = FromUtf8("/proc/self/fd/" + std::to_string(fd_));
 }
 
-ScratchScope::~ScratchScope() {
-  if (fchdir(previous_) != 0) FuzzFailure("starting directory not regained");
-  close(previous_);
+void MemoryFile::Fill(const std::uint8_t* data, std::size_t size) const {
+  if (ftruncate(fd_, 0) != 0 ||
+      (size > 0 && pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size))) {
+    FuzzFailure("memory file not written");
+  }
 }
 
 ScriptedPort& FreshUpdateRecord(VirtualClock& clock) {
@@ -102,22 +116,48 @@ ScriptedPort& FreshUpdateRecord(VirtualClock& clock) {
   return port;
 }
 
+RecordReset::~RecordReset() { ResetUpdateRecord(); }
+
+// Plain reads and writes: a stream's own buffer of 8 KiB, made and freed
+// for each file, cost more than the file's bytes.
 std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info;
+  std::string bytes;
+  // One more than the size: the read that finds the end needs room too.
+  if (fstat(fd, &info) == 0) bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(got + 4096);
+    const ssize_t read = ::read(fd, &bytes[got], bytes.size() - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  close(fd);
+  bytes.resize(got);
+  return bytes;
 }
 
 void WriteWholeFile(const char* path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) FuzzFailure("scratch file not written");
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool written = fd >= 0;
+  while (written && size > 0) {
+    const ssize_t put = write(fd, data, size);
+    written = put > 0;
+    if (written) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    }
+  }
+  if (fd >= 0 && close(fd) != 0) written = false;
+  if (!written) FuzzFailure("scratch file not written");
 }
 
 std::string CloseAndReadLog() {
   updateContext.logFile.Close();
-  return ReadWholeFile("Lintor_Log.txt");
+  static const std::string log = ScratchPath(kLogName);
+  return ReadWholeFile(log.c_str());
 }
 
 bool HoldsLineWith(const std::string& text, const std::string& token) {

@@ -42,18 +42,29 @@ struct PlayedScript {
 };
 PlayedScript PlayScript(ScriptReader& reader, ScriptedPort& port, std::uint64_t startMicros);
 
-// Holds the process in a scratch directory of its own while one input runs,
-// so the log and the image land there; libFuzzer's own paths, given relative
-// to where it was started, resolve as usual between inputs.
-class ScratchScope {
+// Where a run's files live: a scratch directory of the process, named by an
+// absolute path so that libFuzzer's own relative paths stay as given, and no
+// run pays for changing directory.
+std::string ScratchPath(const char* name);
+std::u16string ScratchPath16(const char* name);
+
+// A file in memory, made once and filled anew for each run, that the engine
+// opens by name (/proc/self/fd/N) through its own file code, as it opens an
+// image. Only for reading: a log is never written through a link.
+class MemoryFile {
  public:
-  ScratchScope();
-  ~ScratchScope();
-  ScratchScope(const ScratchScope&) = delete;
-  ScratchScope& operator=(const ScratchScope&) = delete;
+  explicit MemoryFile(const char* name);
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  void Fill(const std::uint8_t* data, std::size_t size) const;
+  void Fill(const std::string& bytes) const {
+    Fill(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+  const std::u16string& Path() const { return path_; }
 
  private:
-  int previous_;  // a descriptor of the directory to return to
+  int fd_;
+  std::u16string path_;
 };
 
 // Puts the record back as a program starts with it (ResetUpdateRecord),
@@ -61,7 +72,20 @@ class ScratchScope {
 // quiet polls and gives a closing "." once the script is spent.
 ScriptedPort& FreshUpdateRecord(VirtualClock& clock);
 
-// Closes the log and returns its bytes.
+// Puts the record back once more when a run ends, so that each run frees
+// what it made: libFuzzer runs an input that ends holding more memory than
+// it began with a second time, and then looks for leaks, which cost more
+// than the run. Declared after the run's clock, before its port is used.
+class RecordReset {
+ public:
+  RecordReset() = default;
+  ~RecordReset();
+  RecordReset(const RecordReset&) = delete;
+  RecordReset& operator=(const RecordReset&) = delete;
+};
+
+// Closes the log (at ScratchPath(kLogName)) and returns its bytes.
+inline constexpr char kLogName[] = "Lintor_Log.txt";
 std::string CloseAndReadLog();
 std::string ReadWholeFile(const char* path);
 void WriteWholeFile(const char* path, const std::uint8_t* data, std::size_t size);

@@ -58,10 +58,12 @@ LineVerdict Judge(std::string line, bool first) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ScratchScope scope;
-  WriteWholeFile("image.mot", data, size);
-  CStdioFile image;
-  if (!image.Open(u"image.mot", CStdioFile::OpenMode::kRead)) FuzzFailure("image not opened");
+  static const MemoryFile file("image.mot");
+  // One reader for every run, as an update keeps one: Open forgets what the
+  // last file left.
+  static CStdioFile image;
+  file.Fill(data, size);
+  if (!image.Open(file.Path(), CStdioFile::OpenMode::kRead)) FuzzFailure("image not opened");
 
   ImageCheck check;
   std::int32_t lines = 0;
@@ -87,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   check.Finish(image.ReadFailed());
+  image.Close();
 
   FUZZ_CHECK(check.Lines() == lines);
   std::int32_t previous = 0;

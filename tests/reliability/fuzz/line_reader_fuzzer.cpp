@@ -5,15 +5,13 @@
 // equal the lines a transfer reads.
 //
 // Input: a first byte; when its low four bits are all set the body is
-// placed behind filler lines that end 1 to 16 bytes (its high four bits,
-// plus one) short of the reader's 64 KiB refill, so line ends and CR LF
-// pairs straddle two reads. Such runs cost more, so only one input in
-// sixteen makes one. The image is a file in memory, made once; the log is a
-// file in the scratch folder, which each run replaces as the earlier log it
-// is (a log is never written through a link, and /proc/self/fd/N is one).
-#include <sys/mman.h>
-#include <unistd.h>
-
+// placed behind filler lines so that it starts 1 to 16 bytes (the byte's
+// high four bits, plus one) short of the reader's 64 KiB refill, so line
+// ends and CR LF pairs straddle two reads. Such runs cost more, so only one
+// input in sixteen makes one. The image is a file in memory, made once; the
+// log is a file in the scratch folder, which each run replaces as the
+// earlier log it is (a log is never written through a link, and
+// /proc/self/fd/N is one).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -28,29 +26,34 @@ constexpr std::size_t kRefill = 64 * 1024;  // the reader's chunk, bytes
 constexpr std::size_t kLineMax = 4096;      // bytes of a line that are read
 constexpr std::uint8_t kStraddle = 0x0F;
 
-struct MemoryFile {
-  explicit MemoryFile(const char* name) : fd(memfd_create(name, MFD_CLOEXEC)) {
-    if (fd < 0) FuzzFailure("no memory file");
-    // Opened again by this name, as the update opens a path.
-    path = FromUtf8("/proc/self/fd/" + std::to_string(fd));
-  }
-  void Fill(const std::string& bytes) const {
-    if (ftruncate(fd, 0) != 0 || (!bytes.empty() && pwrite(fd, bytes.data(), bytes.size(), 0) !=
-                                                        static_cast<ssize_t>(bytes.size()))) {
-      FuzzFailure("memory file not written");
-    }
-  }
-  int fd;
-  std::u16string path;
-};
+// The bytes in front of a body that straddles the refill: one line far
+// longer than a line may be, which the reader passes over at its quickest,
+// then the start (48 to 63 bytes) of the line that runs on into the body.
+const std::string& Filler() {
+  static const std::string filler = [] {
+    std::string bytes(kRefill, 'A');
+    bytes[kRefill - 65] = '\n';
+    return bytes;
+  }();
+  return filler;
+}
 
 // The lines the text rules give for the bytes of a file.
 std::vector<std::string> ExpectedLines(const std::string& file) {
-  std::string text = file.substr(0, file.find('\x1A'));
-  std::string folded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    folded += text[i];
+  const std::size_t text = std::min(file.find('\x1A'), file.size());
+  // Kept from run to run: a straddling file is large enough that a fresh
+  // copy is mapped and unmapped by the system each time.
+  static std::string folded;
+  folded.clear();
+  // Every CR that an LF follows goes; the rest of the text stays as it is.
+  for (std::size_t from = 0;;) {
+    const std::size_t pair = file.find("\r\n", from);
+    if (pair == std::string::npos || pair + 1 >= text) {
+      folded.append(file, from, text - from);
+      break;
+    }
+    folded.append(file, from, pair - from);
+    from = pair + 1;
   }
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -74,17 +77,15 @@ std::string AsBytes(const std::u16string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const MemoryFile image("image.mot");
-  const ScratchScope scratch;
+  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
+  const RecordReset reset;
   FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   const std::uint8_t config = reader.Byte();
-  std::string file;
-  if ((config & kStraddle) == kStraddle) {
-    const std::size_t shortBy = 1 + (config >> 4);
-    // Lines of 64 bytes; the last one runs on into the body.
-    for (std::size_t at = 0; at < kRefill - shortBy; ++at) file += at % 64 == 63 ? '\n' : 'A';
-  }
+  static std::string file;  // kept from run to run, as above
+  file.clear();
+  if ((config & kStraddle) == kStraddle) file.assign(Filler(), 0, kRefill - 1 - (config >> 4));
   file += reader.Take(size);
   image.Fill(file);
 
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The reader's rules for any bytes: what the start would refuse is
   // counted and read all the same when sent as it is.
   context.refuseBadImage = false;
-  context.logPath = u"Lintor_Log.txt";
-  FUZZ_CHECK(context.PrepareFiles(image.path, 1));
+  context.logPath = logPath;
+  FUZZ_CHECK(context.PrepareFiles(image.Path(), 1));
   const std::vector<std::string> expected = ExpectedLines(file);
   FUZZ_CHECK(context.totalLines == static_cast<std::int32_t>(expected.size()));
 

@@ -52,12 +52,13 @@ std::u16string CheckedText(const std::string& bytes, std::size_t limit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ScratchScope scope;
+  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
+  const RecordReset reset;
   FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   UpdateContext& context = updateContext;
-  if (!context.logFile.Open(kLogFileName, CStdioFile::OpenMode::kCreateWrite)) {
+  if (!context.logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
     FuzzFailure("log not created");
   }
 

@@ -25,19 +25,27 @@ constexpr std::uint8_t kIgnoreReset = 0x04;
 constexpr std::uint32_t kCyclePauseMs = 1000;  // also the pause before the reset
 constexpr std::int32_t kCycles = 10;
 
+std::u16string MadeImage(const char* name, bool twoLines) {
+  std::string image;
+  if (twoLines) image += std::string(kDataLine) + "\r\n";
+  image += std::string(kTermination) + "\r\n";
+  const std::string path = ScratchPath(name);
+  WriteWholeFile(path.c_str(), reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+  return ScratchPath16(name);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ScratchScope scope;
+  // The two images, made once: the engine only reads them.
+  static const std::u16string oneLine = MadeImage("one-line.mot", false);
+  static const std::u16string twoLines = MadeImage("two-lines.mot", true);
+  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
+  const RecordReset reset;
   ScriptedPort& port = FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   const std::uint8_t config = reader.Byte();
-
-  std::string image;
-  if ((config & kTwoLines) != 0) image += std::string(kDataLine) + "\r\n";
-  image += std::string(kTermination) + "\r\n";
-  WriteWholeFile("image.mot", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
 
   PlayedScript played;
   bool terminationSent = false;
@@ -58,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   UpdateContext& context = updateContext;
-  if (!context.PrepareFiles(u"image.mot", 1)) FuzzFailure("image not prepared");
+  context.logPath = logPath;
+  if (!context.PrepareFiles((config & kTwoLines) != 0 ? twoLines : oneLine, 1)) {
+    FuzzFailure("image not prepared");
+  }
   const TransferResult result = SendImage();
   const std::string log = CloseAndReadLog();
   context.imageFile.Close();
