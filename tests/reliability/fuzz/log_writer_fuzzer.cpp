@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string bytes = reader.Take(length);  // c_str() adds the zero the engine relies on
       const std::size_t code = (kind >> 1) & kNoLimit;
       const std::size_t limit = code == kNoLimit ? SIZE_MAX : code;
-      const std::u16string text = CheckedText(bytes, limit);
+      const std::string stored = Stored(CheckedText(bytes, limit));
       for (int i = 0; i < times; ++i) {
         context.LogBytes(reinterpret_cast<const std::uint8_t*>(bytes.c_str()), limit);
-        expected += Stored(text);
+        expected += stored;
       }
     } else {
       const std::string units = reader.Take(2 * std::size_t{length});
@@ -83,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry += static_cast<char16_t>(static_cast<std::uint8_t>(units[i]) |
                                        static_cast<std::uint8_t>(units[i + 1]) << 8);
       }
+      const std::string stored = Stored(entry);
       for (int i = 0; i < times; ++i) {
         context.Log(entry);
-        expected += Stored(entry);
+        expected += stored;
       }
     }
   }
