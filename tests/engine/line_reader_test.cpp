@@ -94,6 +94,21 @@ TEST_F(EngineTest, OnlyALongerLineIsTakenForCut) {
   EXPECT_EQ(cut, (std::vector<bool>{false, true, false}));
 }
 
+// The reader keeps its read-ahead buffer from file to file: what an earlier
+// file left unread in it must never be read as the next file's.
+TEST_F(EngineTest, AReopenedReaderReadsOnlyTheNewFile) {
+  PrepareImage("A\n" + std::string(70'000, 'x') + "\n");
+  std::u16string line;
+  ASSERT_TRUE(updateContext.imageFile.ReadString(line));
+  EXPECT_EQ(line, u"A");  // the rest of the first chunk still waits in the buffer
+
+  PrepareImage("B\r\n");
+  EXPECT_EQ(updateContext.totalLines, 1);
+  std::vector<std::u16string> read;
+  while (updateContext.imageFile.ReadString(line)) read.push_back(line);
+  EXPECT_EQ(read, std::vector<std::u16string>{u"B"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, LineReaderTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
