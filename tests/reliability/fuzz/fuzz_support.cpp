@@ -183,7 +183,7 @@ bool MimicsEntries(const Bytes& bytes) {
 bool LogsWhole(const Bytes& bytes) {
   for (const char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x80 && b <= 0x9F) return false;
+    if (b == 0 || (b >= 0x80 && b <= 0x9F)) return false;
   }
   return !MimicsEntries(bytes);
 }

@@ -97,7 +97,7 @@ bool EndsWith(const std::string& text, const std::string& tail);
 // Device bytes that look like one of the engine's own log entries make the
 // log's tail ambiguous; runs with such bytes skip their tail checks.
 bool MimicsEntries(const Bytes& bytes);
-// Whether every entry made from `bytes` reaches the log whole: no byte that
-// the code page turns into a character above U+00FF (which cuts an entry
-// short by design) and nothing that mimics an entry.
+// Whether every entry made from `bytes` reaches the log whole: no zero byte
+// and no byte that the code page turns into a character above U+00FF (each
+// cuts an entry short by design) and nothing that mimics an entry.
 bool LogsWhole(const Bytes& bytes);
