@@ -66,6 +66,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
+// Whether this program was built as a console program (lintor-cli) rather
+// than a window's.
+bool IsConsoleProgram() {
+  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return headers->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
+
 std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
 
 // One argument as CommandLineToArgvW will read it back.
@@ -164,7 +173,9 @@ class Win32UpdateProcesses : public UpdateProcesses {
     }
     // A window's program has no console: no Ctrl-C comes, its stops come
     // through Stop, and each update is given no console window of its own.
-    hasConsole_ = GetConsoleCP() != 0;
+    // A console program keeps its handler even where the system lends it
+    // no console (Wine started from a shell), since Ctrl-C reaches it there.
+    hasConsole_ = IsConsoleProgram() || GetConsoleCP() != 0;
     if (!hasConsole_) return PrepareJob();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     const std::string job = PrepareJob();

@@ -109,9 +109,8 @@ class SupervisorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::u8path(::testing::TempDir()) /
-              ("supervisor-" + std::string(::testing::UnitTest::GetInstance()
-                                               ->current_test_info()
-                                               ->name()));
+              ("supervisor-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     settings_.image = LINTOR_SAMPLE_IMAGE;
@@ -149,12 +148,12 @@ class SupervisorTest : public ::testing::Test {
 };
 
 TEST_F(SupervisorTest, ABatchOfThreeIsToldInTheOrderItHappens) {
-  auto supervisor = Make(BatchFeed({"/dev/ttyA", "/dev/ttyB", "/dev/ttyC"}));
+  auto supervisor = Make(BatchFeed({"COM3", "COM4", "COM5"}));
   ASSERT_TRUE(supervisor->Begin());
   ASSERT_EQ(shared_.started.size(), 3u);
   // Each update is given the port and the image whole, after "--".
-  const std::vector<std::string> expectedTail = {"--", "/dev/ttyB",
-                                                 fs::absolute(LINTOR_SAMPLE_IMAGE).u8string()};
+  const std::vector<std::string> expectedTail = {
+      "--", "COM4", fs::absolute(fs::u8path(LINTOR_SAMPLE_IMAGE)).lexically_normal().u8string()};
   EXPECT_EQ(std::vector<std::string>(shared_.started[1].end() - 3, shared_.started[1].end()),
             expectedTail);
 
@@ -173,14 +172,14 @@ TEST_F(SupervisorTest, ABatchOfThreeIsToldInTheOrderItHappens) {
   EXPECT_FALSE(supervisor->Pump(0ms)) << "it ends once";
 
   const std::vector<std::string> expected = {
-      "started 0 /dev/ttyA",
-      "started 1 /dev/ttyB",
-      "started 2 /dev/ttyC",
-      "progress /dev/ttyB 40",
-      "error /dev/ttyB the device answered a checksum error",
-      "finished /dev/ttyA 0 Update complete.",
-      "finished /dev/ttyB 13 Checksum error at line 41.",
-      "finished /dev/ttyC 63 the update's process ended with status 63 before it told its result",
+      "started 0 COM3",
+      "started 1 COM4",
+      "started 2 COM5",
+      "progress COM4 40",
+      "error COM4 the device answered a checksum error",
+      "finished COM3 0 Update complete.",
+      "finished COM4 13 Checksum error at line 41.",
+      "finished COM5 63 the update's process ended with status 63 before it told its result",
       "ended 3",
   };
   EXPECT_EQ(recorder_.told, expected);
@@ -209,7 +208,7 @@ TEST_F(SupervisorTest, AnUpdateThatEndsWithoutItsResultIsNeverASuccess) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recorder_.told.clear();
-    auto supervisor = Make(BatchFeed({"/dev/ttyA"}));
+    auto supervisor = Make(BatchFeed({"COM3"}));
     ASSERT_TRUE(supervisor->Begin());
     if (c.stopFirst != 0) supervisor->Stop(c.stopFirst);
     End(0, c.value, c.bySignal);
@@ -225,7 +224,7 @@ TEST_F(SupervisorTest, AnUpdateThatEndsWithoutItsResultIsNeverASuccess) {
 }
 
 TEST_F(SupervisorTest, StopsReachEachUpdateStillRunningOnce) {
-  auto supervisor = Make(BatchFeed({"/dev/ttyA", "/dev/ttyB", "/dev/ttyC"}));
+  auto supervisor = Make(BatchFeed({"COM3", "COM4", "COM5"}));
   ASSERT_TRUE(supervisor->Begin());
   Line(1, "result 0 Update complete.");
   End(1, 0);
@@ -275,8 +274,8 @@ TEST_F(SupervisorTest, AStationTakesASettledPortAndKnowsADeviceThatRestarted) {
   Plug({port});
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(supervisor->Pump(50ms));
   EXPECT_EQ(shared_.started.size(), 1u);
-  EXPECT_EQ(Told(from),
-            (std::vector<std::string>{"gone " + port, "settling " + port, "restarted " + port + " 1"}));
+  EXPECT_EQ(Told(from), (std::vector<std::string>{"gone " + port, "settling " + port,
+                                                  "restarted " + port + " 1"}));
 
   // Unplugged, and a device plugged in after the window: a new update.
   from = recorder_.told.size();
@@ -284,8 +283,8 @@ TEST_F(SupervisorTest, AStationTakesASettledPortAndKnowsADeviceThatRestarted) {
   ASSERT_TRUE(supervisor->Pump(4000ms));
   Plug({port});
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(supervisor->Pump(50ms));
-  EXPECT_EQ(Told(from), (std::vector<std::string>{"gone " + port, "settling " + port,
-                                                  "started 1 " + port}));
+  EXPECT_EQ(Told(from),
+            (std::vector<std::string>{"gone " + port, "settling " + port, "started 1 " + port}));
 
   // A different adapter within the window is a different device.
   Line(1, "result 0 Update complete.");
@@ -308,10 +307,9 @@ TEST_F(SupervisorTest, AStationTakesASettledPortAndKnowsADeviceThatRestarted) {
   End(2, 130);
   while (supervisor->Pump(50ms)) {
   }
-  EXPECT_EQ(Told(from),
-            (std::vector<std::string>{"stopping", "stops 2",
-                                      "finished " + port + " 130 Update stopped at once.",
-                                      "ended 3"}));
+  EXPECT_EQ(Told(from), (std::vector<std::string>{
+                            "stopping", "stops 2",
+                            "finished " + port + " 130 Update stopped at once.", "ended 3"}));
 }
 
 TEST_F(SupervisorTest, AnImageNoLoaderTakesStartsNothing) {
@@ -321,7 +319,7 @@ TEST_F(SupervisorTest, AnImageNoLoaderTakesStartsNothing) {
   std::fputs("this is no S-record\n", file);
   std::fclose(file);
   settings_.image = image.u8string();
-  auto supervisor = Make(BatchFeed({"/dev/ttyA"}));
+  auto supervisor = Make(BatchFeed({"COM3"}));
   EXPECT_FALSE(supervisor->Begin());
   EXPECT_TRUE(shared_.started.empty());
   ASSERT_FALSE(recorder_.told.empty());
