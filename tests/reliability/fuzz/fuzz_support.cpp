@@ -17,8 +17,8 @@
 
 // A run frees a few KiB at most, so a quarantine of 16 MiB still holds what
 // thousands of runs freed and every use after free within one run is caught;
-// the default 256 MiB only made each allocation land on cold memory, which
-// cost more than most runs.
+// the default 256 MiB made each allocation land on cold memory, and its page
+// faults were a fifth of a reply_scan run.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 namespace {
