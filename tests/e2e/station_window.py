@@ -10,7 +10,7 @@ folder.
   station_window.py --list
   station_window.py --row NAME --exe LintorStation.exe --cli lintor-cli.exe
                     --texts window_texts.exe --devsim devsim --sample firmware.mot
-                    --work DIR
+                    --work DIR [--dpi 144] [--shots DIR]
 
 Rows:
   batch_of_three  three devices ticked, one answering SUM ERROR: three tiles,
@@ -67,10 +67,11 @@ class Session:
         given = os.environ.get("WINEPREFIX")
         tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                              "wine")
-        if given and os.path.isfile(os.path.join(given, "system.reg")):
+        if args.dpi == 96 and given and os.path.isfile(os.path.join(given, "system.reg")):
             shutil.copytree(given, self.prefix, symlinks=True)
         else:
-            subprocess.run([os.path.join(tools, "wine-prefix"), self.prefix], check=True)
+            subprocess.run([os.path.join(tools, "wine-prefix"), self.prefix, "--dpi",
+                            str(args.dpi)], check=True)
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", LC_ALL="C.UTF-8")
         # The system's list of serial ports is volatile: one server keeps it
         # from reg.exe to the program.
@@ -179,10 +180,16 @@ class Session:
         self.xdotool("key", "--delay", "80", *keys)
 
     def screenshot(self, name: str) -> str:
+        """The window as the operator sees it, in the row's folder and, with
+        --shots, as NAME.png (NAME-150.png at 150 %) there."""
         self.shots += 1
         path = os.path.join(self.work, "%02d-%s.png" % (self.shots, name))
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=False)
+        window = self.window() or "root"
+        subprocess.run(["import", "-window", window, path], env=self.env, check=False)
         print("screenshot: " + path)
+        if self.args.shots and os.path.exists(path):
+            suffix = "" if self.args.dpi == 96 else "-%d" % (self.args.dpi * 100 // 96)
+            shutil.copy(path, os.path.join(self.args.shots, "station-%s%s.png" % (name, suffix)))
         return path
 
     def close(self) -> None:
@@ -322,6 +329,9 @@ def main() -> int:
     parser.add_argument("--row")
     for option in ("--exe", "--cli", "--texts", "--devsim", "--sample", "--work"):
         parser.add_argument(option)
+    parser.add_argument("--dpi", type=int, default=96,
+                        help="the screen's pixels an inch (144: 150 %%), in a prefix made for it")
+    parser.add_argument("--shots", help="a folder to copy the screenshots into, by name")
     args = parser.parse_args()
     if args.list:
         print("\n".join(ROWS))
