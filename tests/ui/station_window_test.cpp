@@ -341,7 +341,7 @@ TEST_F(StationWindowTest, TheBatchListFollowsThePortsPresentAndKeepsTheTicks) {
   EXPECT_TRUE(script.Finished()) << script.Pending();
 }
 
-TEST_F(StationWindowTest, CentredWithTheTitleTestsFindAndStartAsTheDefaultButton) {
+TEST_F(StationWindowTest, CentredTitledTabbedAndReflowing) {
   WindowScript script;
   script.Step("open", DialogWith(IDC_ST_TILES), [&](HWND w) {
     EXPECT_EQ(TextOf(w), u"Lintor Station");
@@ -354,6 +354,19 @@ TEST_F(StationWindowTest, CentredWithTheTitleTestsFindAndStartAsTheDefaultButton
     EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
     EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
     EXPECT_EQ(LOWORD(SendMessageW(w, DM_GETDEFID, 0, 0)), IDC_ST_START);
+    // Tab from the top down, past what cannot be used now (the patterns of
+    // a station, Stop, Open log): a batch ready to start. Of the two ways of
+    // feeding ports, Tab lands on the one chosen.
+    std::vector<int> order;
+    HWND at = GetNextDlgTabItem(w, nullptr, FALSE);
+    for (int i = 0; i < 20 && at != nullptr; ++i) {
+      order.push_back(GetDlgCtrlID(at));
+      at = GetNextDlgTabItem(w, at, FALSE);
+      if (at != nullptr && GetDlgCtrlID(at) == order.front()) break;
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDC_ST_IMAGE_PATH, IDC_ST_CHOOSE_IMAGE, IDC_ST_BATCH,
+                                       IDC_ST_PORT_LIST, IDC_ST_REPORT, IDC_ST_LOGDIR, IDC_ST_START,
+                                       IDCANCEL, IDC_ST_TILES}));
     // The tiles reflow: the third tile starts a second row at the
     // smallest width, and stays on the first in a window twice as wide.
     const HWND grid = GetDlgItem(w, IDC_ST_TILES);
