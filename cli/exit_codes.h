@@ -5,19 +5,9 @@
 
 #include <vector>
 
+#include "exit_statuses.h"
 #include "transfer_result.h"
 #include "update_sequence.h"
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitCheckProblems = 1;     // check: the image has lines a loader rejects
-constexpr int kExitFilesNotPrepared = 2;  // the image or the log could not be prepared
-constexpr int kExitPortNotOpened = 3;
-constexpr int kExitCommandRefused = 4;  // "at" or "!!download2cf" got no answer
-constexpr int kExitSomeFailed = 5;      // batch, station: one device's update or more failed
-constexpr int kExitTransferBase = 10;   // plus the transfer's result code
-constexpr int kExitUnknownResult = 63;  // a result code without a message
-constexpr int kExitUsage = 64;
-constexpr int kExitInterrupted = 130;  // Ctrl-C, as shells report SIGINT
 
 struct ExitStatusRow {
   int status;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #if defined(__linux__)
 #include <linux/serial.h>
@@ -13,6 +14,7 @@
 
 #include "serial_port.h"
 #include "text.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -79,37 +81,26 @@ void ApplyRawLine(termios& t, const LineSettings& line) {
 
 class PosixSerialPort final : public SerialPort {
  public:
-  ~PosixSerialPort() override { Close(); }
-
   bool Open(const std::u16string& name, LineSettings& line) override {
     Close();
     const std::string path = ToUtf8(name);
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Failed(ErrorOf(errno));
+    UniqueFd opened(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.Valid()) return Failed(ErrorOf(errno));
+    const int fd = opened.Get();
     termios t{};
     // Only a terminal line is a port: a plain file named here must not be
     // written to. flock keeps the line ours against other programs (TIOCEXCL
     // alone does not stop root).
-    if (tcgetattr(fd, &t) != 0) {
-      close(fd);
-      return Failed(PortError::kNotASerialPort);
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      return Failed(PortError::kInUse);
-    }
+    if (tcgetattr(fd, &t) != 0) return Failed(PortError::kNotASerialPort);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return Failed(PortError::kInUse);
     ioctl(fd, TIOCEXCL);
     ApplyRawLine(t, line);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
-      const PortError error = ErrorOf(errno);
-      close(fd);
-      return Failed(error);
-    }
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return Failed(ErrorOf(errno));
     AskForLowLatency(fd);
     error_ = PortError::kNone;
     tcgetattr(fd, &t);
     line.baudRate = BaudOf(cfgetospeed(&t));
-    fd_ = fd;
+    fd_ = std::move(opened);
     return true;
   }
 
@@ -118,12 +109,12 @@ class PosixSerialPort final : public SerialPort {
     status.cbInQue = 0;
     // One system call on the common path, an empty line: the reply scan
     // polls back to back.
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.Get(), POLLIN, 0};
     const int ready = poll(&p, 1, 0);
     if (ready < 0) return errno == EINTR;
     if (ready == 0) return true;
     int queued = 0;
-    if (ioctl(fd_, FIONREAD, &queued) != 0) return false;
+    if (ioctl(fd_.Get(), FIONREAD, &queued) != 0) return false;
     status.cbInQue = static_cast<std::uint32_t>(queued);
     // Bytes received before a hang-up are still delivered; an empty line
     // that has hung up has failed.
@@ -133,7 +124,7 @@ class PosixSerialPort final : public SerialPort {
   bool Read(std::uint8_t* buffer, std::uint32_t count) override {
     std::uint32_t done = 0;
     while (done < count) {
-      const ssize_t got = read(fd_, buffer + done, count - done);
+      const ssize_t got = read(fd_.Get(), buffer + done, count - done);
       if (got > 0) {
         done += static_cast<std::uint32_t>(got);
       } else if (got < 0 && errno == EINTR) {
@@ -149,21 +140,21 @@ class PosixSerialPort final : public SerialPort {
   bool WaitReceived(std::uint32_t milliseconds) override {
     // Nothing is taken off the line: poll only says that bytes are there.
     // A hang-up ends the wait too; ClearErrors then tells it apart.
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.Get(), POLLIN, 0};
     return poll(&p, 1, static_cast<int>(milliseconds)) >= 0 || errno == EINTR;
   }
 
   bool Write(const std::uint8_t* data, std::uint32_t count) override {
     std::uint32_t done = 0;
     while (done < count) {
-      const ssize_t written = write(fd_, data + done, count - done);
+      const ssize_t written = write(fd_.Get(), data + done, count - done);
       if (written > 0) {
         done += static_cast<std::uint32_t>(written);
         continue;
       }
       if (written < 0 && errno == EINTR) continue;
       if (written < 0 && errno != EAGAIN) return false;
-      pollfd p{fd_, POLLOUT, 0};
+      pollfd p{fd_.Get(), POLLOUT, 0};
       const int ready = poll(&p, 1, static_cast<int>(kWriteStallLimitMs));
       if (ready == 0 || (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)) {
         return false;
@@ -174,11 +165,7 @@ class PosixSerialPort final : public SerialPort {
 
   PortError OpenError() const override { return error_; }
 
-  void Close() override {
-    if (fd_ < 0) return;
-    close(fd_);
-    fd_ = -1;
-  }
+  void Close() override { fd_.Reset(); }
 
  private:
   static PortError ErrorOf(int error) {
@@ -199,7 +186,7 @@ class PosixSerialPort final : public SerialPort {
     return false;
   }
 
-  int fd_ = -1;
+  UniqueFd fd_;
   PortError error_ = PortError::kNone;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "late_answers.h"
-#include "progress_display.h"
+#include "update_snapshot.h"
 
 struct DeviceRun {
   std::size_t id = 0;  // its place in the supervisor's runs, in start order

@@ -44,6 +44,13 @@ class SupervisorListener {
   virtual void Refused(const std::string& /*reason*/) {}
   // A finding of the image check, told before any update starts.
   virtual void ImageFinding(const ImageProblem& /*problem*/) {}
+  // Something that works less well than it should, and what is done
+  // instead: a sentence without the program's name.
+  virtual void Warning(const std::string& /*text*/) {}
+
+  // Station: the patterns watched (the platform's own when none was given),
+  // told once before the first port is looked at.
+  virtual void Watching(const std::vector<std::string>& /*patterns*/) {}
 
   // Station: a matching port appeared and is let settle before it is used.
   virtual void PortSettling(const std::string& /*port*/) {}
@@ -66,20 +73,35 @@ class SupervisorListener {
 
   // No new updates will start; those under way run on.
   virtual void Stopping() {}
+  // The operator's stop was passed to every update under way (a second one
+  // ends them at once); no new updates will start.
+  virtual void StopsPassed(int /*signal*/) {}
   // Nothing runs and nothing more will: every update, in start order.
   virtual void Ended(const std::vector<DeviceRun>& /*runs*/) {}
 };
 
 class UpdateSupervisor;
+class UpdateProcesses;
+
+// What the system told of its ports since the last pump.
+struct PortChanges {
+  std::vector<std::string> gone;  // file names seen to go
+  bool changed = false;           // look at the ports again
+};
 
 // Where the ports come from. Its virtuals are the supervisor's business;
 // the faces use the two factories below.
 class PortFeed {
  public:
   virtual ~PortFeed() = default;
-  // Called once the supervisor is ready, and after every pump: starts the
-  // updates that are due with supervisor.Start(port).
-  virtual void Feed(UpdateSupervisor& supervisor) = 0;
+  // Once, when the supervisor is ready, before the first Feed.
+  virtual void Begin(UpdateSupervisor& /*supervisor*/) {}
+  // Called once the supervisor is ready, and after every pump until the
+  // feeding stops: starts the updates that are due with
+  // supervisor.Start(port).
+  virtual void Feed(UpdateSupervisor& supervisor, const PortChanges& changes) = 0;
+  // The operator's stop: no new updates from here on.
+  virtual void StopFeeding() = 0;
   // No port will come any more.
   virtual bool Exhausted() const = 0;
 };
@@ -96,6 +118,9 @@ class UpdateSupervisor {
  public:
   UpdateSupervisor(SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
                    SupervisorListener& listener);
+  // With processes of the caller's own (a test's).
+  UpdateSupervisor(SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
+                   SupervisorListener& listener, std::unique_ptr<UpdateProcesses> processes);
   ~UpdateSupervisor();
 
   // Checks the image, the log folder and the report and feeds the first
@@ -111,8 +136,13 @@ class UpdateSupervisor {
   // SIGINT only ends the feeding; SIGTERM stops everything at once (the
   // window's Stop button).
   void Stop(int signal);
-  // Starts an update on `port` now; for feeds.
+  // For feeds: starts an update on `port` now; the device of run `id`
+  // restarted (its port came back at once), so it is not updated again;
+  // the processes and the listener.
   void Start(const std::string& port);
+  void CountRestart(std::size_t id);
+  UpdateProcesses& Processes();
+  SupervisorListener& Listener();
 
   const std::vector<DeviceRun>& Runs() const;
   std::size_t Running() const;

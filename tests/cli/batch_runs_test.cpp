@@ -1,7 +1,8 @@
 // What a batch's supervisor makes of its devices' updates: the progress
 // lines between the processes, the rows on a terminal, the summary, the
 // exit status and the JSON record.
-#include "batch_runs.h"
+#include "run_record.h"
+#include "run_rows.h"
 
 #include <gtest/gtest.h>
 

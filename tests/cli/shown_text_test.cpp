@@ -1,7 +1,7 @@
 // Text from outside the program, made safe to record and to show.
 #include <gtest/gtest.h>
 
-#include "batch_runs.h"
+#include "run_record.h"
 #include "shown_text.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_statuses.h"
 #include "stdio_file.h"
 
 // The program's arguments after its name, as UTF-8.
@@ -33,9 +34,6 @@ class Utf8Console {
  private:
   unsigned int previous_ = 0;
 };
-
-// Shells report a program ended by signal N with this plus N.
-constexpr int kExitSignalBase = 128;
 
 // The first Ctrl-C (also SIGTERM and SIGHUP; on Windows Ctrl-Break and the
 // console window closing) sets `cancelRequested`, so the update ends

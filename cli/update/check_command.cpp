@@ -4,23 +4,15 @@
 #include "exit_codes.h"
 #include "failure_reasons.h"
 #include "image_check.h"
+#include "image_file_check.h"
 #include "image_problem_line.h"
 #include "stdio_file.h"
 #include "text.h"
 
 bool CheckImageFile(const std::string& imagePath, ImageCheck& check) {
-  CStdioFile image;
-  if (!image.Open(AbsoluteImagePath(imagePath), CStdioFile::OpenMode::kRead)) {
-    std::fprintf(stderr, "lintor-cli: cannot read the image %s: %s\n", imagePath.c_str(),
-                 ImageProblemText(image.OpenError()).c_str());
-    return false;
-  }
-  // The same reader as an update, so line numbers and line ends agree with
-  // what would be sent.
-  std::u16string line;
-  while (image.ReadString(line)) check.AddLine(line, image.LineCut());
-  check.Finish(image.ReadFailed());
-  return true;
+  const auto problem = ReadImageForCheck(imagePath, check);
+  if (problem) std::fprintf(stderr, "lintor-cli: %s\n", problem->c_str());
+  return !problem;
 }
 
 int RunCheck(const std::string& imagePath) {

@@ -1,16 +1,20 @@
 // The processes of a batch's updates, the stops the operator asks for and
 // the serial ports that come and go, as each platform has them. The
-// supervisor above them (batch_supervisor.cpp) is the same everywhere.
+// supervisor above them (update_supervisor.cpp) is the same everywhere; a
+// test gives it processes of its own.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "serial_ports.h"
 
 // How an update's process ended: the exit status, or the signal that ended it.
 struct ProcessEnd {
@@ -34,15 +38,16 @@ class UpdateProcesses {
   static std::unique_ptr<UpdateProcesses> Create();
   virtual ~UpdateProcesses() = default;
 
-  // Ready to start updates and hear the operator's stops; else the problem.
-  virtual std::string Prepare() = 0;
+  // Ready to start updates as `program` (empty: this program itself) and
+  // to hear the operator's stops; else the problem. Needs no console.
+  virtual std::string Prepare(const std::string& program) = 0;
   // The report file, appended to and not inherited by the updates. Opened
   // without waiting (a FIFO or a device is refused at once, being no file)
   // and never the image, whatever name it is given; else null with the
   // problem.
   virtual std::FILE* OpenReport(const std::string& path, const std::string& image,
                                 std::string& problem) = 0;
-  // Starts this program with `arguments` (after its progress pipe's option)
+  // Starts the update program with `arguments` (after its progress pipe's option)
   // in `folder` as update number `id`; false with the problem when it cannot.
   virtual bool Start(std::size_t id, const std::vector<std::string>& arguments,
                      const std::string& folder, std::string& problem) = 0;
@@ -54,10 +59,22 @@ class UpdateProcesses {
   // Station: the patterns when none is given, how often to look at the
   // ports besides what the system tells, the ports there now.
   virtual std::vector<std::string> DefaultPatterns() const = 0;
-  virtual void WatchPorts(const std::vector<std::string>& patterns) = 0;
+  // Follows the folders of `patterns`; what cannot be followed, and how it
+  // is looked at instead, a sentence each.
+  virtual std::vector<std::string> WatchPorts(const std::vector<std::string>& patterns) = 0;
   virtual std::chrono::milliseconds RescanPeriod() const = 0;
   // The ports whose names match; what matches but is no serial line (a
   // regular file that happens to match) goes to `notPorts` instead.
   virtual std::set<std::string> PortsPresent(const std::vector<std::string>& patterns,
                                              std::set<std::string>& notPorts) = 0;
+  // The time for the supervisor's reckoning (a port's settling, a
+  // restart's window, an update's duration).
+  virtual std::chrono::steady_clock::time_point Now() const {
+    return std::chrono::steady_clock::now();
+  }
+  // The serial number of the USB adapter behind `port`; nothing when the
+  // system tells none.
+  virtual std::optional<std::string> AdapterSerial(const std::string& port) {
+    return AdapterSerialNumber(port, SystemRoots::FromEnvironment());
+  }
 };

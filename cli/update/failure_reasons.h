@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "image_file_check.h"
 #include "raw_file.h"
 #include "serial_port.h"
 #include "serial_ports.h"
 
-// The image: missing, unreadable, not a file. kNone: it opened but could not
-// be read to its end.
-std::string ImageProblemText(FileError error);
 // The log: why it could not be created.
 std::string LogProblemText(FileError error);
 // The port: not found, in use, permission denied, not a serial port.

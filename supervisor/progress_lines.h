@@ -10,7 +10,7 @@
 #include <string>
 
 #include "late_answers.h"
-#include "progress_display.h"
+#include "update_snapshot.h"
 
 inline constexpr int kProgressLinesVersion = 1;
 

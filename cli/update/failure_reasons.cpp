@@ -4,21 +4,6 @@
 
 #include "shown_text.h"
 
-std::string ImageProblemText(FileError error) {
-  switch (error) {
-    case FileError::kNone: return "a read error before its end";
-    case FileError::kNotFound: return "no such file";
-    case FileError::kAccessDenied: return "permission denied";
-    case FileError::kNotAFile: return "not a file";
-    case FileError::kInUse: return "another program holds it";
-    case FileError::kSymbolicLink:
-    case FileError::kNotALog:
-    case FileError::kSameFile:
-    case FileError::kOther: break;
-  }
-  return "the system refused to open it";
-}
-
 std::string LogProblemText(FileError error) {
   switch (error) {
     case FileError::kNotFound: return "its folder does not exist";

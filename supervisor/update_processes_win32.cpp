@@ -1,4 +1,5 @@
-// Windows: each update is this program again, started by CreateProcessW in
+// Windows: each update is lintor-cli (this program, or the one named for a
+// window's program), started by CreateProcessW in
 // its folder with the write end of an anonymous pipe inherited, its handle's
 // value given on the command line. A thread per update reads its pipe (an
 // anonymous pipe cannot be waited on with others); the supervisor's thread
@@ -25,12 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "batch_runs.h"
-#include "commands.h"
-#include "console.h"
-#include "exit_codes.h"
-#include "progress_lines.h"
+#include "exit_statuses.h"
+#include "run_record.h"
 #include "serial_ports.h"
+#include "stop_event_win32.h"
 #include "text.h"
 #include "update_processes.h"
 #include "wide_text.h"
@@ -39,7 +38,6 @@ namespace {
 
 constexpr std::size_t kLongestProgressLine = 64 * 1024;
 constexpr std::chrono::milliseconds kRescanPeriod{250};
-constexpr DWORD kStopRetryMs = 50;  // a stop before the update listens waits for it
 
 // The system ends every program of a console this long after its window
 // closes (5 s); the supervisor waits a little longer than its updates do.
@@ -68,8 +66,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-// The event an update waits on for its supervisor's stops.
-std::wstring StopEventName(DWORD pid) { return L"Local\\lintor-stop-" + std::to_wstring(pid); }
+// Whether this program was built as a console program (lintor-cli) rather
+// than a window's.
+bool IsConsoleProgram() {
+  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return headers->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
 
 std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
 
@@ -150,24 +154,45 @@ class Win32UpdateProcesses : public UpdateProcesses {
     if (job_ != nullptr) CloseHandle(job_);
   }
 
-  std::string Prepare() override {
-    wchar_t self[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    if (length == 0 || length >= MAX_PATH * 4) {
-      return "cannot find this program's own file to start the updates";
+  std::string Prepare(const std::string& program) override {
+    if (program.empty()) {
+      wchar_t self[MAX_PATH * 4] = {};
+      const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+      if (length == 0 || length >= MAX_PATH * 4) {
+        return "cannot find this program's own file to start the updates";
+      }
+      self_ = self;
+    } else {
+      // Absolute: each update starts in its own folder.
+      wchar_t full[MAX_PATH * 4] = {};
+      const DWORD length = GetFullPathNameW(Wide(program).c_str(), MAX_PATH * 4, full, nullptr);
+      if (length == 0 || length >= MAX_PATH * 4) {
+        return "cannot find the update program " + program + ": " + SystemError(GetLastError());
+      }
+      self_ = full;
     }
-    self_ = self;
+    // A window's program has no console: no Ctrl-C comes, its stops come
+    // through Stop, and each update is given no console window of its own.
+    // A console program keeps its handler even where the system lends it
+    // no console (Wine started from a shell), since Ctrl-C reaches it there.
+    hasConsole_ = IsConsoleProgram() || GetConsoleCP() != 0;
+    if (!hasConsole_) return PrepareJob();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    const std::string job = PrepareJob();
+    // The rows are redrawn with the terminal's cursor movements.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return job;
+  }
+
+  std::string PrepareJob() {
     job_ = CreateJobObjectW(nullptr, nullptr);
     if (job_ != nullptr) {
       JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
       limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
       SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
-    // The rows are redrawn with the terminal's cursor movements.
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(out, &mode)) SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     return {};
   }
 
@@ -235,7 +260,7 @@ class Win32UpdateProcesses : public UpdateProcesses {
     std::vector<HANDLE> inherit = {write};
     if (null != INVALID_HANDLE_VALUE) inherit.push_back(null);
     const InheritedHandles only(inherit);
-    DWORD flags = CREATE_NEW_PROCESS_GROUP;
+    DWORD flags = CREATE_NEW_PROCESS_GROUP | (hasConsole_ ? 0 : CREATE_NO_WINDOW);
     if (only.List() != nullptr) {
       startup.lpAttributeList = only.List();
       flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -256,7 +281,8 @@ class Win32UpdateProcesses : public UpdateProcesses {
     CloseHandle(info.hThread);
     auto child = std::make_unique<Child>();
     // Made by whichever of the two comes first; the same event for both.
-    child->stop = CreateEventW(nullptr, FALSE, FALSE, StopEventName(info.dwProcessId).c_str());
+    child->stop =
+        CreateEventW(nullptr, FALSE, FALSE, UpdateStopEventName(info.dwProcessId).c_str());
     child->process = info.hProcess;
     child->pid = info.dwProcessId;
     child->read = read;
@@ -319,7 +345,9 @@ class Win32UpdateProcesses : public UpdateProcesses {
 
   std::vector<std::string> DefaultPatterns() const override { return {"COM*"}; }
 
-  void WatchPorts(const std::vector<std::string>& /*patterns*/) override {}
+  std::vector<std::string> WatchPorts(const std::vector<std::string>& /*patterns*/) override {
+    return {};
+  }
 
   std::chrono::milliseconds RescanPeriod() const override { return kRescanPeriod; }
 
@@ -352,6 +380,7 @@ class Win32UpdateProcesses : public UpdateProcesses {
   }
 
   std::wstring self_;
+  bool hasConsole_ = false;
   HANDLE job_ = nullptr;
   std::map<std::size_t, std::unique_ptr<Child>> children_;
   std::mutex mutex_;
@@ -367,29 +396,3 @@ std::unique_ptr<UpdateProcesses> UpdateProcesses::Create() {
 }
 
 std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
-
-int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
-  // Binary: the lines end in LF alone, as the supervisor reads them.
-  const int fd = _open_osfhandle(static_cast<std::intptr_t>(pipeId), _O_WRONLY | _O_BINARY);
-  std::FILE* pipe = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
-  if (pipe == nullptr) {
-    std::fprintf(stderr, "lintor-cli: --progress-fd %lld: not a pipe handle\n", pipeId);
-    return kExitUsage;
-  }
-  // The supervisor's stops, each passed on once the update listens for them.
-  const HANDLE stop =
-      CreateEventW(nullptr, FALSE, FALSE, StopEventName(GetCurrentProcessId()).c_str());
-  if (stop != nullptr) {
-    std::thread([stop] {
-      while (WaitForSingleObject(stop, INFINITE) == WAIT_OBJECT_0) {
-        while (!RequestStop()) Sleep(kStopRetryMs);
-      }
-    }).detach();
-  }
-  TakeStopsFromSupervisorOnly();
-  ProgressLineWriter lines(pipe);
-  ConsoleOutput console(stdout, stderr, false);
-  const int status = RunUpdate(options, console, &lines);
-  std::fclose(pipe);
-  return status;
-}

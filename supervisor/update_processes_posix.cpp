@@ -1,4 +1,4 @@
-// Linux: each update is this program again, forked and executed in its
+// Linux: each update is lintor-cli (this program, or the one named), forked and executed in its
 // folder with the write end of a pipe as descriptor 3. One thread waits in
 // poll() on the pipes, on the signals (through a pipe of their own) and, for
 // a station, on the folders of the patterns through inotify.
@@ -17,9 +17,7 @@
 #include <filesystem>
 #include <map>
 
-#include "commands.h"
-#include "console.h"
-#include "exit_codes.h"
+#include "exit_statuses.h"
 #include "progress_lines.h"
 #include "unique_fd.h"
 #include "update_processes.h"
@@ -57,10 +55,13 @@ struct Child {
 
 class PosixUpdateProcesses : public UpdateProcesses {
  public:
-  std::string Prepare() override {
+  std::string Prepare(const std::string& program) override {
     std::error_code error;
-    self_ = fs::read_symlink("/proc/self/exe", error).string();
-    if (error) return "cannot find this program's own file to start the updates";
+    // Absolute: each update starts in its own folder.
+    self_ = program.empty() ? fs::read_symlink("/proc/self/exe", error).string()
+                            : fs::absolute(program, error).string();
+    if (error && program.empty()) return "cannot find this program's own file to start the updates";
+    if (error) return "cannot find the update program " + program + ": " + error.message();
     if (pipe2(gSignalPipe, O_CLOEXEC) != 0) {
       return std::string("cannot make a pipe: ") + std::strerror(errno);
     }
@@ -210,7 +211,8 @@ class PosixUpdateProcesses : public UpdateProcesses {
     return {"/dev/ttyUSB*", "/dev/ttyACM*"};
   }
 
-  void WatchPorts(const std::vector<std::string>& patterns) override {
+  std::vector<std::string> WatchPorts(const std::vector<std::string>& patterns) override {
+    std::vector<std::string> unwatched;
     inotify_ = UniqueFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     std::set<std::string> folders;
     for (const std::string& pattern : patterns) {
@@ -223,12 +225,13 @@ class PosixUpdateProcesses : public UpdateProcesses {
       if (!inotify_.Valid()) break;
       if (inotify_add_watch(inotify_.Get(), folder.c_str(),
                             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0) {
-        std::fprintf(stderr, "lintor-cli: warning: cannot watch %s (%s); looking every %d ms\n",
-                     folder.c_str(), std::strerror(errno),
-                     static_cast<int>(kPollRescanPeriod.count()));
+        unwatched.push_back("cannot watch " + folder + " (" + std::strerror(errno) +
+                            "); looking every " + std::to_string(kPollRescanPeriod.count()) +
+                            " ms");
         inotify_.Reset();
       }
     }
+    return unwatched;
   }
 
   std::chrono::milliseconds RescanPeriod() const override {
@@ -306,17 +309,4 @@ std::unique_ptr<UpdateProcesses> UpdateProcesses::Create() {
 std::string SignalName(int signal) {
   const char* name = strsignal(signal);
   return name != nullptr ? name : "signal " + std::to_string(signal);
-}
-
-int RunSupervisedUpdate(const UpdateOptions& options, long long pipeId) {
-  std::FILE* pipe = fdopen(static_cast<int>(pipeId), "w");
-  if (pipe == nullptr) {
-    std::fprintf(stderr, "lintor-cli: --progress-fd %lld: %s\n", pipeId, std::strerror(errno));
-    return kExitUsage;
-  }
-  ProgressLineWriter lines(pipe);
-  ConsoleOutput console(stdout, stderr, false);
-  const int status = RunUpdate(options, console, &lines);
-  std::fclose(pipe);
-  return status;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr Milliseconds kRateWindow{5000};
-constexpr Milliseconds kRateMinimumSpan{1000};
 constexpr Milliseconds kPlainInterval{2000};  // between plain reports of one phase
 constexpr int kBarWidth = 20;                 // characters
 constexpr double kSecondsPerHour = 3600;
@@ -20,9 +18,6 @@ constexpr std::int64_t kMicrosPerMilli = 1000;
 // while it erases is given up to kErasingLimitMicros in all.
 constexpr Milliseconds kErasingSilence{kErasingSilenceMs};
 constexpr Milliseconds kErasingLimit{static_cast<std::int64_t>(kErasingLimitMicros / 1000)};
-
-// Resends are left out too: the estimate is for lines that go as lines go.
-bool SendingLines(UpdatePhase phase) { return phase == UpdatePhase::kSending; }
 
 std::string TimeLeft(const UpdateSnapshot& snapshot, double linesPerSecond) {
   if (linesPerSecond <= 0) return "--:--";
@@ -75,29 +70,6 @@ UpdateSnapshot TakeSnapshot(Milliseconds elapsed) {
   snapshot.inPhase =
       Milliseconds(now > since ? static_cast<std::int64_t>(now - since) / kMicrosPerMilli : 0);
   return snapshot;
-}
-
-void RateEstimator::Add(const UpdateSnapshot& snapshot) {
-  const bool sending = SendingLines(snapshot.phase);
-  // The lines a snapshot finds were sent since the one before it, so that
-  // interval counts, even when the phase changed within it.
-  if (sending && started_) lineTime_ += snapshot.elapsed - lastElapsed_;
-  started_ = true;
-  lastElapsed_ = snapshot.elapsed;
-  if (!sending) return;
-  samples_.push_back({lineTime_, snapshot.linesSent});
-  while (samples_.size() > 2 && lineTime_ - samples_[1].lineTime >= kRateWindow) {
-    samples_.pop_front();
-  }
-}
-
-double RateEstimator::LinesPerSecond() const {
-  if (samples_.size() < 2) return 0;
-  const Sample& first = samples_.front();
-  const Sample& last = samples_.back();
-  const Milliseconds span = last.lineTime - first.lineTime;
-  if (span < kRateMinimumSpan) return 0;
-  return (last.linesSent - first.linesSent) * 1000.0 / span.count();
 }
 
 std::string FormatProgress(const UpdateSnapshot& snapshot, double linesPerSecond, bool withBar) {

@@ -1,0 +1,251 @@
+// lintor-cli's view of the supervisor of many updates, for batch and
+// station alike: one row per device redrawn in place on a terminal, a line
+// per change elsewhere, a station's line of counts, and at the end the
+// reasons, the summary table and the exit status. Results go to standard
+// output, progress and notes to standard error.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "console.h"
+#include "exit_codes.h"
+#include "fit_width.h"
+#include "image_problem_line.h"
+#include "progress_display.h"
+#include "run_rows.h"
+#include "shown_text.h"
+#include "update_supervisor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kRedrawPeriod{100};
+constexpr const char* kDefaultLogDir = "lintor-logs";
+// The station's line of counts fits a terminal of the classic width.
+constexpr std::size_t kHintColumns = 79;
+
+class TerminalView : public SupervisorListener {
+ public:
+  TerminalView(const BatchOptions& options, bool station)
+      : options_(options),
+        station_(station),
+        terminal_(StdoutIsTerminal() && !options.update.quiet),
+        screenRows_(TerminalRows()),
+        screen_(stdout) {}
+
+  int Run(UpdateSupervisor& supervisor);
+
+  void Refused(const std::string& reason) override {
+    std::fprintf(stderr, "lintor-cli: %s\n", reason.c_str());
+  }
+  void ImageFinding(const ImageProblem& problem) override {
+    std::fprintf(stderr, "%s\n", ImageProblemLine(options_.update.image, problem).c_str());
+  }
+  void Warning(const std::string& text) override {
+    std::fprintf(stderr, "lintor-cli: warning: %s\n", text.c_str());
+  }
+  void Watching(const std::vector<std::string>& patterns) override {
+    patterns_ = patterns;
+    if (!terminal_ || options_.update.quiet) Note(Tally());
+  }
+  void NotAPort(const std::string& name) override {
+    NoteAboveRows("lintor-cli: " + name + " matches " +
+                  (patterns_.size() == 1 ? "the pattern" : "a pattern") +
+                  " but is no serial line; it is left alone");
+  }
+  void Restarted(const DeviceRun& run) override {
+    if (!terminal_) {
+      Say(run.port + ": back at once after its update: the device restarted; not updated again");
+    }
+  }
+  void Started(const DeviceRun& run) override;
+  void Progressed(const DeviceRun& run) override;
+  void ErrorTold(const DeviceRun& run, const std::string& text) override {
+    if (!terminal_) Note(run.port + ": " + text);
+  }
+  void Finished(const DeviceRun& run) override;
+  void Stopping() override {
+    stopping_ = true;
+    if (!terminal_) Note(Tally());
+  }
+  void StopsPassed(int /*signal*/) override { stopping_ = true; }
+  void Ended(const std::vector<DeviceRun>& runs) override;
+
+ private:
+  void Show(bool force);
+  void Say(const std::string& text);
+  void Note(const std::string& text);
+  void NoteAboveRows(const std::string& text);
+  std::string Tally() const;
+
+  const BatchOptions& options_;
+  bool station_;
+  bool terminal_;
+  int screenRows_;  // 0: not known
+  RowScreen screen_;
+  const UpdateSupervisor* supervisor_ = nullptr;
+  std::vector<UpdatePhase> lastSaid_;  // off a terminal: the phase last told per run
+  std::vector<std::int32_t> lastSaidLine_;
+  std::map<std::string, std::size_t> rowOfPort_;  // station: the latest run of each port
+  std::vector<std::string> rowOrder_;
+  std::vector<std::string> patterns_;  // station: those watched
+  Clock::time_point lastShown_{};
+  bool stopping_ = false;  // no new updates
+};
+
+// A result, on standard output.
+void TerminalView::Say(const std::string& text) {
+  if (options_.update.quiet && !terminal_) return;
+  // Port names a station found are the system's: shown, never obeyed.
+  std::printf("%s\n", VisibleText(text).c_str());
+  std::fflush(stdout);
+}
+
+// Progress and notes, on standard error: a redirected standard output holds
+// the results alone.
+void TerminalView::Note(const std::string& text) {
+  if (options_.update.quiet && !terminal_) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// A note while the rows are on the terminal goes above them, which are
+// drawn again below it.
+void TerminalView::NoteAboveRows(const std::string& text) {
+  if (!terminal_ || !StderrIsTerminal()) {
+    Note(text);
+    return;
+  }
+  screen_.Above(stderr, text);
+  Show(true);
+}
+
+void TerminalView::Started(const DeviceRun& run) {
+  lastSaid_.push_back(UpdatePhase::kEnded);
+  lastSaidLine_.push_back(0);
+  if (!station_) return;
+  if (rowOfPort_.find(run.port) == rowOfPort_.end()) rowOrder_.push_back(run.port);
+  rowOfPort_[run.port] = run.id;
+  if (!terminal_) Note(run.port + ": appeared; updating");
+}
+
+void TerminalView::Progressed(const DeviceRun& run) {
+  const UpdatePhase phase = run.snapshot.phase;
+  // Off a terminal: a line per change of phase (and per line resent).
+  if (!terminal_ && phase != UpdatePhase::kIdle && phase != UpdatePhase::kEnded &&
+      (phase != lastSaid_[run.id] || run.snapshot.line != lastSaidLine_[run.id])) {
+    lastSaid_[run.id] = phase;
+    lastSaidLine_[run.id] = run.snapshot.line;
+    Note(run.port + ": " + FormatProgress(run.snapshot, run.rate.LinesPerSecond(), false));
+  }
+}
+
+void TerminalView::Finished(const DeviceRun& run) {
+  if (terminal_) return;
+  Say(run.port + ": " + (run.Succeeded() ? "done: " : "FAILED: ") + run.resultText);
+  if (run.keptLog) Note(run.port + ": log kept: " + *run.keptLog);
+  if (station_) Note(Tally());
+}
+
+std::string TerminalView::Tally() const {
+  std::size_t done = 0;
+  std::size_t failed = 0;
+  for (const DeviceRun& run : supervisor_->Runs()) {
+    if (!run.finished) continue;
+    (run.Succeeded() ? done : failed) += 1;
+  }
+  const std::string counts = "station: " + std::to_string(done) + " done, " +
+                             std::to_string(failed) + " failed, " +
+                             std::to_string(supervisor_->Running()) + " running; ";
+  if (stopping_) return CutMiddle(counts + "no new updates; Ctrl-C again stops them", kHintColumns);
+  std::string watched;
+  for (const std::string& pattern : patterns_) watched += (watched.empty() ? "" : ", ") + pattern;
+  // The patterns give way, so that how to end stays on the line.
+  const std::string before = counts + "watching ";
+  const std::string after = " (Ctrl-C ends)";
+  const std::size_t used = DisplayColumns(before) + DisplayColumns(after);
+  return before + CutMiddle(watched, used < kHintColumns ? kHintColumns - used : 0) + after;
+}
+
+void TerminalView::Show(bool force) {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (!force && now - lastShown_ < kRedrawPeriod) return;
+  lastShown_ = now;
+  const std::vector<DeviceRun>& runs = supervisor_->Runs();
+  std::vector<std::size_t> shown;
+  if (station_) {
+    for (const std::string& port : rowOrder_) shown.push_back(rowOfPort_[port]);
+  } else {
+    for (std::size_t i = 0; i < runs.size(); ++i) shown.push_back(i);
+  }
+  std::size_t portWidth = 0;
+  for (const std::size_t i : shown) portWidth = std::max(portWidth, runs[i].port.size());
+  std::vector<std::string> rows;
+  for (const std::size_t i : shown) rows.push_back(VisibleText(RowText(runs[i], portWidth, true)));
+  if (station_) rows.push_back(Tally());
+  // Rows the terminal cannot hold at once could not be gone back to: a line
+  // per change from here on instead.
+  if (screenRows_ > 0 && rows.size() >= static_cast<std::size_t>(screenRows_)) {
+    terminal_ = false;
+    Note("lintor-cli: more devices than the terminal has lines; a line per change from here on");
+    return;
+  }
+  screen_.Show(rows, TerminalColumns());
+}
+
+void TerminalView::Ended(const std::vector<DeviceRun>& runs) {
+  Show(true);
+  for (const DeviceRun& run : runs) {
+    if (!terminal_) break;  // told as they came
+    for (const std::string& error : run.errors) Note(run.port + ": " + error);
+  }
+  if (!runs.empty() || !station_) {
+    Say("");
+    for (const std::string& line : SummaryLines(runs)) {
+      std::printf("%s\n", VisibleText(line).c_str());
+    }
+    std::fflush(stdout);
+  } else {
+    Say("station: no device was updated");
+  }
+}
+
+int TerminalView::Run(UpdateSupervisor& supervisor) {
+  supervisor_ = &supervisor;
+  if (!supervisor.Begin()) return kExitFilesNotPrepared;
+  Show(true);
+  while (supervisor.Pump(kRedrawPeriod)) Show(false);
+  return supervisor.ExitStatus();
+}
+
+SupervisorSettings SettingsOf(const BatchOptions& options) {
+  SupervisorSettings settings;
+  settings.image = options.update.image;
+  settings.sendAsIs = options.update.sendAsIs;
+  settings.keepLog = options.update.keepLog;
+  settings.logDir = options.logDir.value_or(kDefaultLogDir);
+  settings.reportPath = options.reportPath;
+  return settings;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  TerminalView view(options, false);
+  UpdateSupervisor supervisor(SettingsOf(options), BatchFeed(options.ports), view);
+  return view.Run(supervisor);
+}
+
+int RunStation(const BatchOptions& options) {
+  TerminalView view(options, true);
+  UpdateSupervisor supervisor(SettingsOf(options),
+                              StationFeed(options.portPatterns, options.restartWindow), view);
+  return view.Run(supervisor);
+}

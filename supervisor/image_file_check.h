@@ -1,0 +1,18 @@
+// The image read once through the update's own line reader and checked, as
+// a supervisor does before any device's update starts and `check` does.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "image_check.h"
+#include "raw_file.h"
+
+// Reads the image at `imagePath` (relative to the current folder) through
+// `check`. When it cannot be opened: the sentence that says so, naming the
+// image as given, and `check` has seen nothing.
+std::optional<std::string> ReadImageForCheck(const std::string& imagePath, ImageCheck& check);
+
+// Why the image could not be used: missing, unreadable, not a file. kNone:
+// it opened but could not be read to its end.
+std::string ImageProblemText(FileError error);

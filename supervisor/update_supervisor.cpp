@@ -1,0 +1,349 @@
+// The supervisor of many updates, the same on every platform and for every
+// face: it checks the image once, starts each device's update as a process
+// of its own (lintor-cli in the device's log folder, telling its progress
+// in progress lines), passes the operator's stops on and writes the
+// report. What happens is told to the listener; the ports come from the
+// feed.
+#include "update_supervisor.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exit_statuses.h"
+#include "image_file_check.h"
+#include "progress_lines.h"
+#include "run_record.h"
+#include "update_context.h"
+#include "update_processes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without "." and "..": the report and the summary name each file once
+// one way.
+fs::path AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::u8path(path), error);
+  return error ? fs::u8path(path) : absolute.lexically_normal();
+}
+
+// A port as the update in another folder must be given it: a path relative
+// to ours is given whole; a COM name stays as it is.
+std::string PortForUpdate(const std::string& port) {
+  if (port.rfind("COM", 0) == 0 || port.rfind("\\\\.\\", 0) == 0) return port;
+  return fs::u8path(port).is_absolute() ? port : AbsolutePath(port).u8string();
+}
+
+}  // namespace
+
+class UpdateSupervisor::Impl {
+ public:
+  Impl(UpdateSupervisor& owner, SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
+       SupervisorListener& listener, std::unique_ptr<UpdateProcesses> processes)
+      : owner_(owner),
+        settings_(std::move(settings)),
+        feed_(std::move(feed)),
+        listener_(listener),
+        processes_(std::move(processes)) {}
+  ~Impl() {
+    if (report_ != nullptr) std::fclose(report_);
+  }
+
+  bool Begin();
+  bool Pump(std::chrono::milliseconds timeout);
+  void Stop(int signal);
+  void Start(const std::string& port);
+  std::size_t Running() const;
+
+  UpdateSupervisor& owner_;
+  SupervisorSettings settings_;
+  std::unique_ptr<PortFeed> feed_;
+  SupervisorListener& listener_;
+  std::unique_ptr<UpdateProcesses> processes_;
+  std::vector<DeviceRun> runs_;
+  int forwarded_ = 0;      // the signal passed to the updates, once one was
+  bool stopping_ = false;  // no new updates
+
+ private:
+  bool CheckImage();
+  bool Refuse(const std::string& reason);
+  std::string FolderFor(const std::string& port, bool& made, std::error_code& error);
+  void Handle(DeviceRun& run, const std::string& line);
+  void Finish(std::size_t index, const ProcessEnd& end);
+  void Forward(int signal);
+
+  std::string image_;  // absolute
+  fs::path logDir_;
+  std::FILE* report_ = nullptr;
+  bool ended_ = false;
+};
+
+bool UpdateSupervisor::Impl::Refuse(const std::string& reason) {
+  listener_.Refused(reason);
+  return false;
+}
+
+bool UpdateSupervisor::Impl::CheckImage() {
+  // The same reader and rules as each update's own check, once for all.
+  ImageCheck check;
+  if (const auto problem = ReadImageForCheck(settings_.image, check)) return Refuse(*problem);
+  const bool refused = check.Refusal() != nullptr && !settings_.sendAsIs;
+  for (const ImageProblem& problem : check.Problems()) listener_.ImageFinding(problem);
+  if (refused) {
+    return Refuse(
+        "no device was updated: no loader takes this image (--send-as-is sends it all the same)");
+  }
+  return true;
+}
+
+bool UpdateSupervisor::Impl::Begin() {
+  const std::string problem = processes_->Prepare(settings_.updateProgram);
+  if (!problem.empty()) return Refuse(problem);
+  image_ = AbsolutePath(settings_.image).u8string();
+  if (!CheckImage()) return false;
+
+  logDir_ = AbsolutePath(settings_.logDir);
+  std::error_code error;
+  fs::create_directories(logDir_, error);
+  if (!error && !fs::is_directory(logDir_, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) {
+    // Each update makes its folder in it: a folder it cannot write in is
+    // told now, once, rather than by every device's update failing.
+    const fs::path probe =
+        logDir_ / (".lintor-write-check." +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (fs::create_directory(probe, error)) fs::remove(probe);
+  }
+  if (error) {
+    return Refuse("cannot use the log folder " + logDir_.u8string() + ": " + error.message());
+  }
+  if (settings_.reportPath) {
+    std::string reportProblem;
+    report_ = processes_->OpenReport(*settings_.reportPath, image_, reportProblem);
+    if (report_ == nullptr) {
+      return Refuse("cannot write the report " + *settings_.reportPath + ": " + reportProblem);
+    }
+  }
+  feed_->Begin(owner_);
+  feed_->Feed(owner_, PortChanges());
+  return true;
+}
+
+// The port's own folder, or a new one beside it when it holds a log kept
+// from an earlier update: a failed update's log is never written over.
+// Whether it was made here is told, since only such a folder is removed.
+std::string UpdateSupervisor::Impl::FolderFor(const std::string& port, bool& made,
+                                              std::error_code& error) {
+  const std::string name = FolderNameForPort(port);
+  for (int n = 1;; ++n) {
+    const fs::path folder = logDir_ / (n == 1 ? name : name + "." + std::to_string(n));
+    if (fs::exists(folder / kLogFileName, error)) continue;
+    const std::string text = folder.u8string();
+    // Two ports of one name in different folders get folders of their own.
+    bool takenByAnother = false;
+    for (const DeviceRun& run : runs_) {
+      if (run.folder == text && run.port != port) takenByAnother = true;
+    }
+    if (takenByAnother) continue;
+    error.clear();
+    made = fs::create_directories(folder, error);
+    if (!error && !fs::is_directory(folder, error) && !error) {
+      error = std::make_error_code(std::errc::not_a_directory);
+    }
+    return text;
+  }
+}
+
+void UpdateSupervisor::Impl::Start(const std::string& port) {
+  DeviceRun run;
+  run.id = runs_.size();
+  run.port = port;
+  std::error_code folderError;
+  run.folder = FolderFor(port, run.folderMade, folderError);
+  run.started = std::chrono::system_clock::now();
+  run.startedSteady = processes_->Now();
+
+  std::vector<std::string> arguments;
+  if (settings_.sendAsIs) arguments.push_back("--send-as-is");
+  if (settings_.keepLog) arguments.push_back("--keep-log");
+  arguments.insert(arguments.end(), {"--", PortForUpdate(port), image_});
+  std::string problem;
+  bool started = false;
+  if (folderError) {
+    // Told as a result of its own, so it ends as any other update does.
+    run.resultReported = true;
+    run.status = kExitFilesNotPrepared;
+    run.resultText = "cannot make the log folder " + run.folder + ": " + folderError.message();
+  } else {
+    started = processes_->Start(run.id, arguments, run.folder, problem);
+    if (!started) {
+      run.resultReported = true;
+      run.status = kExitTransferBase;
+      run.resultText = "the update could not be started: " + problem;
+    }
+  }
+  // Asked after the start, so the device's update does not wait for it.
+  run.adapterSerial = processes_->AdapterSerial(port);
+  runs_.push_back(std::move(run));
+  listener_.Started(runs_.back());
+  if (!started) Finish(runs_.size() - 1, ProcessEnd());
+}
+
+void UpdateSupervisor::Impl::Handle(DeviceRun& run, const std::string& line) {
+  const auto event = ParseProgressLine(line);
+  if (!event) return;
+  switch (event->kind) {
+    case ProgressEvent::Kind::kHello: break;
+    case ProgressEvent::Kind::kPhase:
+      run.snapshot = event->snapshot;
+      run.rate.Add(run.snapshot);
+      listener_.Progressed(run);
+      break;
+    case ProgressEvent::Kind::kImage: run.imageSha256 = event->text; break;
+    case ProgressEvent::Kind::kError:
+      run.errors.push_back(event->text);
+      listener_.ErrorTold(run, event->text);
+      break;
+    case ProgressEvent::Kind::kResult:
+      run.resultReported = true;
+      run.status = event->status;
+      run.resultText = event->text;
+      break;
+    case ProgressEvent::Kind::kLogKept: run.keptLog = event->text; break;
+    case ProgressEvent::Kind::kAnswers: run.answers = event->answers; break;
+  }
+}
+
+void UpdateSupervisor::Impl::Finish(std::size_t index, const ProcessEnd& end) {
+  DeviceRun& run = runs_[index];
+  run.finished = true;
+  run.ended = std::chrono::system_clock::now();
+  run.endedSteady = processes_->Now();
+  if (!run.resultReported) {
+    // It ended without telling how: killed, crashed, or stopped at once by
+    // a second signal.
+    if (end.bySignal) {
+      run.status = kExitSignalBase + end.value;
+      run.resultText = "the update's process was ended by signal " + std::to_string(end.value) +
+                       " (" + SignalName(end.value) + ")";
+    } else {
+      run.status = end.value != 0 ? end.value : kExitUnknownResult;  // never assumed a success
+      if (forwarded_ != 0 && run.status == kExitSignalBase + forwarded_) {
+        // The second stop ends an update at once, with what its log held.
+        run.resultText = "Update stopped at once.";
+      } else {
+        run.resultText = "the update's process ended with status " + std::to_string(run.status) +
+                         " before it told its result";
+      }
+    }
+  }
+  const fs::path log = fs::u8path(run.folder) / kLogFileName;
+  std::error_code error;
+  if (!run.keptLog && fs::exists(log, error)) run.keptLog = log.u8string();
+  // A success leaves the folder it was given empty: it goes too, when this
+  // program made it (fs::remove takes only an empty folder).
+  if (run.folderMade && !run.keptLog) fs::remove(fs::u8path(run.folder), error);
+  if (report_ != nullptr) {
+    std::fprintf(report_, "%s\n", ReportLine(run, image_).c_str());
+    std::fflush(report_);
+  }
+  listener_.Finished(run);
+}
+
+std::size_t UpdateSupervisor::Impl::Running() const {
+  std::size_t running = 0;
+  for (const DeviceRun& run : runs_) running += run.finished ? 0 : 1;
+  return running;
+}
+
+void UpdateSupervisor::Impl::Forward(int signal) {
+  if (forwarded_ == 0) forwarded_ = signal;
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    if (!runs_[i].finished) processes_->Stop(i, signal);
+  }
+}
+
+void UpdateSupervisor::Impl::Stop(int signal) {
+  // While ports may still come (a station), the first Ctrl-C only stops
+  // new updates; any other stop, and every signal to a batch, is passed to
+  // the updates, which end cleanly with their logs (a second one ends them
+  // at once).
+  const bool feeding = !stopping_ && !feed_->Exhausted();
+  stopping_ = true;
+  feed_->StopFeeding();
+  if (feeding && signal == SIGINT) {
+    listener_.Stopping();
+    return;
+  }
+  Forward(signal);
+  listener_.StopsPassed(signal);
+}
+
+bool UpdateSupervisor::Impl::Pump(std::chrono::milliseconds timeout) {
+  if (ended_) return false;
+  if (Running() == 0 && feed_->Exhausted()) {
+    ended_ = true;
+    if (report_ != nullptr) std::fclose(report_);
+    report_ = nullptr;
+    listener_.Ended(runs_);
+    return false;
+  }
+  const ProcessEvents events = processes_->Wait(timeout);
+  for (const int signal : events.stops) Stop(signal);
+  for (const auto& [index, line] : events.lines) Handle(runs_[index], line);
+  for (const auto& [index, end] : events.ended) {
+    if (!runs_[index].finished) Finish(index, end);
+  }
+  if (!stopping_) {
+    PortChanges changes;
+    changes.gone = events.portsGone;
+    changes.changed = events.portsChanged;
+    feed_->Feed(owner_, changes);
+  }
+  return true;
+}
+
+UpdateSupervisor::UpdateSupervisor(SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
+                                   SupervisorListener& listener)
+    : UpdateSupervisor(std::move(settings), std::move(feed), listener, UpdateProcesses::Create()) {}
+
+UpdateSupervisor::UpdateSupervisor(SupervisorSettings settings, std::unique_ptr<PortFeed> feed,
+                                   SupervisorListener& listener,
+                                   std::unique_ptr<UpdateProcesses> processes)
+    : impl_(std::make_unique<Impl>(*this, std::move(settings), std::move(feed), listener,
+                                   std::move(processes))) {}
+
+UpdateSupervisor::~UpdateSupervisor() = default;
+
+bool UpdateSupervisor::Begin() { return impl_->Begin(); }
+
+bool UpdateSupervisor::Pump(std::chrono::milliseconds timeout) { return impl_->Pump(timeout); }
+
+void UpdateSupervisor::Stop(int signal) { impl_->Stop(signal); }
+
+void UpdateSupervisor::Start(const std::string& port) { impl_->Start(port); }
+
+void UpdateSupervisor::CountRestart(std::size_t id) {
+  DeviceRun& run = impl_->runs_[id];
+  ++run.restarts;
+  impl_->listener_.Restarted(run);
+}
+
+UpdateProcesses& UpdateSupervisor::Processes() { return *impl_->processes_; }
+
+SupervisorListener& UpdateSupervisor::Listener() { return impl_->listener_; }
+
+const std::vector<DeviceRun>& UpdateSupervisor::Runs() const { return impl_->runs_; }
+
+std::size_t UpdateSupervisor::Running() const { return impl_->Running(); }
+
+int UpdateSupervisor::ExitStatus() const {
+  return BatchExitStatus(impl_->runs_, impl_->forwarded_);
+}
