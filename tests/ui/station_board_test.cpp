@@ -90,6 +90,7 @@ const TileCase kTileCases[] = {
        DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 17, 1000);
        b.Started(run);
        b.ErrorTold(run, "line 17: the device answered a checksum error");
+       b.ErrorTold(run, "the line sent: S1130000285F245F2212226A000424290008237C2A");
        run.keptLog = "C:\\logs\\COM3\\Lintor_Log.txt";
        b.Finished(EndedWith(run, 15, "Update failed: checksum error at line 17.", 5));
      },
@@ -100,7 +101,7 @@ const TileCase kTileCases[] = {
      [](StationBoard& b) {
        DeviceRun run = RunningOn("COM3", UpdatePhase::kAttention);
        b.Started(run);
-       run.errors = {"no answer to \"at\""};
+       run.errors = {"no answer to \"at\"", "is the device in its loader?"};
        b.Finished(EndedWith(run, 4, "The device did not answer.", 61));
      },
      TileState::kFailed,

@@ -122,7 +122,9 @@ void StationBoard::Progressed(const DeviceRun& run) {
 
 void StationBoard::ErrorTold(const DeviceRun& run, const std::string& text) {
   Tile& tile = TileFor(run.port);
-  tile.reason = text;
+  // The first reason is the cause; what follows explains it (the ports
+  // that do exist, which program holds the port).
+  if (tile.reason.empty()) tile.reason = text;
   changed_ = true;
 }
 
@@ -131,7 +133,7 @@ void StationBoard::Finished(const DeviceRun& run) {
   Take(tile, run);
   tile.resultText = run.resultText;
   tile.keptLog = run.keptLog;
-  if (tile.reason.empty() && !run.errors.empty()) tile.reason = run.errors.back();
+  if (tile.reason.empty() && !run.errors.empty()) tile.reason = run.errors.front();
   tile.duration =
       std::chrono::duration_cast<std::chrono::milliseconds>(run.endedSteady - run.startedSteady);
   if (run.status == 0) {

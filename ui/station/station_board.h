@@ -23,7 +23,7 @@ struct Tile {
   UpdateSnapshot snapshot;
   double linesPerSecond = 0;
   std::string resultText;
-  std::string reason;  // a failure's reason as its update told it
+  std::string reason;  // the first reason a failure's update told
   std::optional<std::string> keptLog;
   std::chrono::milliseconds duration{0};
   int restarts = 0;
