@@ -3,11 +3,10 @@
 #include <filesystem>
 
 #include "commands.h"
-#include "failure_reasons.h"
 #include "image_check.h"
+#include "image_file_check.h"
 #include "image_problem_line.h"
 #include "sha256.h"
-#include "stdio_file.h"
 #include "text.h"
 
 namespace {
@@ -29,17 +28,13 @@ std::string Thousands(std::uintmax_t value) {
 ImageSummary SummariseImage(const std::string& utf8Path) {
   ImageSummary summary;
   summary.path = utf8Path;
-  const std::u16string absolute = AbsoluteImagePath(utf8Path);
-  CStdioFile image;
-  if (!image.Open(absolute, CStdioFile::OpenMode::kRead)) {
-    summary.verdict = "cannot read the image: " + ImageProblemText(image.OpenError());
+  ImageCheck check;
+  if (const auto problem = ReadImageForCheck(utf8Path, check)) {
+    summary.verdict = *problem;
     summary.refused = true;
     return summary;
   }
-  ImageCheck check;
-  std::u16string line;
-  while (image.ReadString(line)) check.AddLine(line, image.LineCut());
-  check.Finish(image.ReadFailed());
+  const std::u16string absolute = AbsoluteImagePath(utf8Path);
 
   summary.readable = true;
   std::error_code error;
