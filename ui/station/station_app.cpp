@@ -25,17 +25,9 @@ std::vector<std::string> Arguments() {
 
 // lintor-cli.exe in the folder this program was started from.
 std::string UpdateProgram() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return ToUtf8(FromWide(path + L"lintor-cli.exe"));
+  std::u16string path = ProgramFilePath();
+  path.resize(path.find_last_of(u"\\/") + 1);
+  return ToUtf8(path + u"lintor-cli.exe");
 }
 
 }  // namespace

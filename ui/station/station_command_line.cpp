@@ -2,24 +2,9 @@
 
 #include <cstdlib>
 
+#include "command_line.h"
+
 namespace {
-
-// "--name VALUE" or "--name=VALUE"; false when the value is missing.
-bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
-               std::string& value) {
-  const std::string& argument = arguments[i];
-  if (argument == name) {
-    if (i + 1 >= arguments.size()) return false;
-    value = arguments[++i];
-  } else {
-    value = argument.substr(name.size() + 1);
-  }
-  return !value.empty();
-}
-
-bool IsOption(const std::string& argument, const std::string& name) {
-  return argument == name || argument.rfind(name + "=", 0) == 0;
-}
 
 StationCommandLine Problem(std::string text) {
   StationCommandLine line;
@@ -46,18 +31,18 @@ StationCommandLine ParseStationCommandLine(const std::vector<std::string>& argum
     } else if (argument == "--start") {
       options.startAtOnce = true;
     } else if (IsOption(argument, "--ports")) {
-      if (!TakeValue(arguments, i, "--ports", value)) return Problem("--ports needs a PATTERN");
+      if (!OptionValue(arguments, i, "--ports", value)) return Problem("--ports needs a PATTERN");
       options.patterns.push_back(value);
       options.station = true;
     } else if (IsOption(argument, "--report")) {
-      if (!TakeValue(arguments, i, "--report", value)) return Problem("--report needs a FILE");
+      if (!OptionValue(arguments, i, "--report", value)) return Problem("--report needs a FILE");
       options.reportPath = value;
     } else if (IsOption(argument, "--log-dir")) {
-      if (!TakeValue(arguments, i, "--log-dir", value)) return Problem("--log-dir needs a DIR");
+      if (!OptionValue(arguments, i, "--log-dir", value)) return Problem("--log-dir needs a DIR");
       options.logDir = value;
     } else if (IsOption(argument, "--restart-window")) {
       char* end = nullptr;
-      const bool given = TakeValue(arguments, i, "--restart-window", value);
+      const bool given = OptionValue(arguments, i, "--restart-window", value);
       const double seconds = given ? std::strtod(value.c_str(), &end) : -1;
       // At most an hour, as lintor-cli takes it.
       if (!given || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {

@@ -296,7 +296,9 @@ void StationWindow::Tick() {
       return;
     }
   }
-  if (ticks_ % kPortListTicks == 0) RefreshPorts();
+  // The list is only chosen from before a start; while updates run it waits,
+  // which spares the window the system's port walk once a second.
+  if (ticks_ % kPortListTicks == 0 && supervision_ == nullptr) RefreshPorts();
   if (board_.TakeChanged()) ShowBoard();
 }
 

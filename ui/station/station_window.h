@@ -29,7 +29,7 @@ struct StationServices {
 class StationWindow : public CDialog {
  public:
   static constexpr UINT kPumpPeriodMs = 100;
-  // Ports are listed again every this many ticks.
+  // Ports are listed again every this many ticks while no update runs.
   static constexpr int kPortListTicks = 10;
 
   StationWindow(StationOptions options, StationServices services);
