@@ -54,7 +54,7 @@ const TileCase kTileCases[] = {
        b.Started(run);
        b.Finished(EndedWith(run, 0, "Update succeeded.", 42));
      },
-     TileState::kSucceeded, "COM3\nSucceeded\nTime 00:42   Update succeeded.\n"},
+     TileState::kSucceeded, "COM3\nSucceeded\nTime 00:42\nUpdate succeeded.\n"},
     {"success at a station says to remove the device", true, Language::kJapanese,
      [](StationBoard& b) {
        const DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 1000, 1000);
@@ -62,7 +62,7 @@ const TileCase kTileCases[] = {
        b.Finished(EndedWith(run, 0, "Update succeeded.", 42));
      },
      TileState::kSucceeded,
-     "COM3\n成功\n所要時間 00:42   Update succeeded.\nデバイスを取り外してください\n"},
+     "COM3\n成功\n所要時間 00:42\nUpdate succeeded.\nデバイスを取り外してください\n"},
     {"the device taken away after its success", true, Language::kEnglish,
      [](StationBoard& b) {
        const DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 1000, 1000);
@@ -71,7 +71,7 @@ const TileCase kTileCases[] = {
        b.PortGone("COM3");
      },
      TileState::kSucceeded,
-     "COM3\nSucceeded\nTime 00:42   Update succeeded.\nRemoved: plug in the next device\n"},
+     "COM3\nSucceeded\nTime 00:42\nUpdate succeeded.\nRemoved: plug in the next device\n"},
     {"a device restarting after its success", true, Language::kEnglish,
      [](StationBoard& b) {
        DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 1000, 1000);
@@ -83,7 +83,7 @@ const TileCase kTileCases[] = {
        b.Restarted(run);
      },
      TileState::kSucceeded,
-     "COM3\nSucceeded\nTime 00:42   Update succeeded.\nRestarted: not updated again\n"
+     "COM3\nSucceeded\nTime 00:42\nUpdate succeeded.\nRestarted: not updated again\n"
      "Remove the device\n"},
     {"failure with its reason and kept log", false, Language::kEnglish,
      [](StationBoard& b) {
@@ -95,7 +95,7 @@ const TileCase kTileCases[] = {
        b.Finished(EndedWith(run, 15, "Update failed: checksum error at line 17.", 5));
      },
      TileState::kFailed,
-     "COM3\nFailed\nTime 00:05   Update failed: checksum error at line 17.\n"
+     "COM3\nFailed\nTime 00:05\nUpdate failed: checksum error at line 17.\n"
      "line 17: the device answered a checksum error\nLog: C:\\logs\\COM3\\Lintor_Log.txt\n"},
     {"a failure's reason from its record when none was told", false, Language::kJapanese,
      [](StationBoard& b) {
@@ -105,7 +105,7 @@ const TileCase kTileCases[] = {
        b.Finished(EndedWith(run, 4, "The device did not answer.", 61));
      },
      TileState::kFailed,
-     "COM3\n失敗\n所要時間 01:01   The device did not answer.\nno answer to \"at\"\n"},
+     "COM3\n失敗\n所要時間 01:01\nThe device did not answer.\nno answer to \"at\"\n"},
     {"stopped by a signal (128 + 15) is grey, not a failure", false, Language::kEnglish,
      [](StationBoard& b) {
        DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 500, 1000);
@@ -114,7 +114,7 @@ const TileCase kTileCases[] = {
        b.Finished(EndedWith(run, 143, "the update's process was ended by signal 15 (SIGTERM)", 3));
      },
      TileState::kStopped,
-     "COM3\nStopped\nTime 00:03   the update's process was ended by signal 15 (SIGTERM)\n"
+     "COM3\nStopped\nTime 00:03\nthe update's process was ended by signal 15 (SIGTERM)\n"
      "Log: C:\\logs\\COM3\\Lintor_Log.txt\n"},
     {"stopped as its result says, whatever the status", false, Language::kEnglish,
      [](StationBoard& b) {
@@ -122,7 +122,7 @@ const TileCase kTileCases[] = {
        b.Started(run);
        b.Finished(EndedWith(run, 130, "Update stopped.", 3));
      },
-     TileState::kStopped, "COM3\nStopped\nTime 00:03   Update stopped.\n"},
+     TileState::kStopped, "COM3\nStopped\nTime 00:03\nUpdate stopped.\n"},
     {"a new device on the port forgets the last", true, Language::kEnglish,
      [](StationBoard& b) {
        DeviceRun run = RunningOn("COM3", UpdatePhase::kSending, 17, 1000);

@@ -62,9 +62,9 @@ TEST_F(StationWindowTest, ABatchOfThreeAsTilesAndCountersWithTheFailedLogOpenedF
       .Step("the tiles show it", When([&] { return GridText(window->m_hWnd).size() > 0; }),
             [&](HWND) {
               const HWND w = window->m_hWnd;
-              EXPECT_EQ(TileText(w, 0), u"COM3  A1 | Succeeded | Time 00:40   Update succeeded.");
+              EXPECT_EQ(TileText(w, 0), u"COM3  A1 | Succeeded | Time 00:40 | Update succeeded.");
               EXPECT_EQ(TileText(w, 1),
-                        u"COM4 | Failed | Time 00:05   Update failed: checksum error. | "
+                        u"COM4 | Failed | Time 00:05 | Update failed: checksum error. | "
                         u"line 17: checksum error | Log: C:\\logs\\COM4\\Lintor_Log.txt");
               EXPECT_EQ(TileText(w, 2), u"COM5 | Sending  25% | 100 lines/s   00:07 left");
               EXPECT_EQ(ItemText(w, IDC_ST_COUNTERS),
@@ -175,7 +175,7 @@ TEST_F(StationWindowTest, StopStopsEveryUpdateAndTheirTilesTurnGrey) {
             })
       .Step("both grey", When([&] { return !window->Supervising(); }), [&](HWND) {
         for (const Tile& tile : window->Board().Tiles()) EXPECT_EQ(tile.state, TileState::kStopped);
-        EXPECT_EQ(TileText(window->m_hWnd, 1), u"COM4 | Stopped | Time 00:01   Update stopped.");
+        EXPECT_EQ(TileText(window->m_hWnd, 1), u"COM4 | Stopped | Time 00:01 | Update stopped.");
         ClickButton(window->m_hWnd, IDCANCEL);
       });
   RunWindow(options);
@@ -207,7 +207,7 @@ TEST_F(StationWindowTest, AStationTileSaysToRemoveTheDeviceAndKnowsARestart) {
       .Step("its tile", When([&] { return !GridText(window->m_hWnd).empty(); }),
             [&](HWND) {
               EXPECT_EQ(TileText(window->m_hWnd, 0),
-                        u"COM12 | 成功 | 所要時間 00:30   Update succeeded. | "
+                        u"COM12 | 成功 | 所要時間 00:30 | Update succeeded. | "
                         u"再起動を検出: 再更新はしません | デバイスを取り外してください");
               scripted->ended = true;
             })

@@ -232,8 +232,9 @@ std::vector<std::u16string> StationBoard::TileLines(const Tile& tile) const {
     case TileState::kFailed: lines.push_back(Say(l, Text::kFailed)); break;
     case TileState::kStopped: lines.push_back(Say(l, Text::kStopped)); break;
   }
-  lines.push_back(Say(l, Text::kTime) + u" " + ClockText(tile.duration) + u"   " +
-                  U16(tile.resultText));
+  lines.push_back(Say(l, Text::kTime) + u" " + ClockText(tile.duration));
+  // A line of its own: a failure's text names the line and what went wrong.
+  if (!tile.resultText.empty()) lines.push_back(U16(tile.resultText));
   if (tile.state == TileState::kFailed && !tile.reason.empty()) lines.push_back(U16(tile.reason));
   if (tile.restarts > 0) lines.push_back(Say(l, Text::kRestarted));
   if (tile.station) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kLines = 7;  // the most a tile shows: see StationBoard::TileLines
+constexpr int kLines = 8;  // the most a tile shows: see StationBoard::TileLines
 
 COLORREF FillOf(TileState state) {
   switch (state) {
