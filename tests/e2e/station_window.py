@@ -64,6 +64,14 @@ class Session:
         self.program: Optional[subprocess.Popen] = None
         self.xvfb: Optional[subprocess.Popen] = None
         self.shots = 0
+        try:
+            self._set_up()
+        except BaseException:
+            self.close()
+            raise
+
+    def _set_up(self) -> None:
+        args, work = self.args, self.work
         given = os.environ.get("WINEPREFIX")
         tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                              "wine")
@@ -88,14 +96,10 @@ class Session:
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
-        # The program on a Wine desktop of its own: no window manager needed.
-        settings = os.path.join(work, "desktop.reg")
-        with open(settings, "w") as f:
-            f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"
-                    '"lintor"="1280x1024"\n\n'
-                    "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\LintorStation.exe\\Explorer]\n"
-                    '"Desktop"="lintor"\n')
-        self.wine(["regedit", settings])
+        # No window manager: Wine draws the windows' frames itself, and
+        # each window is an X window xdotool finds by its title.
+        self.wine(["reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
+                   "/f"])
         # The program and its updates from one folder, as the zip ships them.
         self.bin = os.path.join(work, "bin")
         os.makedirs(self.bin)
@@ -149,6 +153,15 @@ class Session:
                                     stderr=subprocess.DEVNULL).returncode
         return read_text(out_path).splitlines() if status == 0 else []
 
+    def probe(self, *arguments: str) -> Optional[str]:
+        """window_texts' other uses: a control's rectangle, a button pressed."""
+        out_path = os.path.join(self.work, "probe.out")
+        with open(out_path, "w") as out:
+            status = subprocess.run([WINE, self.args.texts, TITLE] + list(arguments),
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.DEVNULL).returncode
+        return read_text(out_path) if status == 0 else None
+
     def shows(self, *parts: str) -> bool:
         """Whether one line of the window holds every part."""
         return any(all(part in line for part in parts) for line in self.texts())
@@ -167,8 +180,8 @@ class Session:
                               text=True)
         return done.stdout.strip()
 
-    def window(self, title: str = TITLE) -> str:
-        found = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title)
+    def window(self, title: str = "^%s$" % TITLE) -> str:
+        found = self.xdotool("search", "--onlyvisible", "--name", title)
         return found.splitlines()[0] if found else ""
 
     def keys(self, *keys: str) -> None:
@@ -179,12 +192,12 @@ class Session:
         time.sleep(0.2)
         self.xdotool("key", "--delay", "80", *keys)
 
-    def screenshot(self, name: str) -> str:
+    def screenshot(self, name: str, title: str = "^%s$" % TITLE) -> str:
         """The window as the operator sees it, in the row's folder and, with
         --shots, as NAME.png (NAME-150.png at 150 %) there."""
         self.shots += 1
         path = os.path.join(self.work, "%02d-%s.png" % (self.shots, name))
-        window = self.window() or "root"
+        window = self.window(title) or "root"
         subprocess.run(["import", "-window", window, path], env=self.env, check=False)
         print("screenshot: " + path)
         if self.args.shots and os.path.exists(path):
@@ -193,6 +206,8 @@ class Session:
         return path
 
     def close(self) -> None:
+        if not os.path.isdir(self.prefix):
+            return
         if self.program is not None:
             stop(self.program, signal.SIGKILL)
         subprocess.run([WINESERVER, "-k"], env=self.env, check=False)
@@ -233,9 +248,12 @@ def run_batch_of_three(args, work: str) -> None:
             session.list_port(number)
         session.start(["--start", "--report", windows_path(report), "--log-dir",
                        windows_path(logs), windows_path(image)] + ports)
+        wait_until(lambda: session.shows(TILE_GRID, ports[0], " | Sending") or
+                   len(read_report(report)) > 0, ROW_SECONDS, "the first tile sending")
+        session.screenshot("batch-running")
         records = wait_records(report, 3, ROW_SECONDS)
         time.sleep(0.5)  # a tile redraws within 100 ms of its result
-        session.screenshot("batch-ended")
+        shot = session.screenshot("batch-ended")
         shown = session.texts()
         sys.stdout.write("--- the window\n" + "\n".join(shown) + "\n")
         by_port = {record.get("port"): record for record in records}
@@ -245,27 +263,89 @@ def run_batch_of_three(args, work: str) -> None:
                 problems.append("%s: no report record" % port)
                 continue
             check_record(by_port[port], port, windows_path(image), sha, code, problems)
-        failed_log = os.path.join(logs, ports[2] + "_", LOG_NAME)
+        # COM10 and above are no reserved device names: their folders are
+        # named as the ports are.
+        failed_log = os.path.join(logs, ports[2], LOG_NAME)
         if "SUM ERROR" not in read_text(failed_log):
             problems.append("no kept log holding SUM ERROR at %s" % failed_log)
+        if by_port.get(ports[2], {}).get("log") != windows_path(failed_log):
+            problems.append("the failed record's log is not %s" % windows_path(failed_log))
         for port in ports[:2]:
-            if os.path.exists(os.path.join(logs, port + "_")):
+            if os.path.exists(os.path.join(logs, port)):
                 problems.append("%s: its log folder stays after success" % port)
         for index in range(2):
             compare = subprocess.run(["srec_cmp", os.path.join(work, "received%d.mot" % index),
                                       image], capture_output=True)
             if compare.returncode != 0:
                 problems.append("%s: the device took another image than was sent" % ports[index])
-        check_tiles(session, ports, problems)
+        check_tiles(session, ports, shown, shot, problems)
+        open_failed_log(session, problems)
     finally:
         session.close()
     if problems:
         raise Failure("\n".join(problems))
 
 
-def check_tiles(session: Session, ports: List[str], problems: List[str]) -> None:
-    # Filled in once the window's texts are known.
-    pass
+TILE_GRID = "LintorTileGrid"
+SUCCEEDED_FILL = (198, 239, 206)  # a success tile's green
+FAILED_FILL = (255, 199, 206)     # a failure tile's red
+STOP_BUTTON = "2016"
+TILE_GRID_ID = "2018"
+
+
+def tile_lines(shown: List[str]) -> List[str]:
+    return [line.split(" ", 2)[2] for line in shown
+            if line.split(" ", 2)[1:2] == [TILE_GRID] and len(line.split(" ", 2)) == 3]
+
+
+def colour_counts(png: str, colours: List[tuple]) -> List[int]:
+    """How many pixels of the picture have each colour exactly."""
+    histogram = subprocess.run(["convert", png, "-format", "%c", "histogram:info:-"],
+                               capture_output=True, text=True).stdout
+    counts = []
+    for colour in colours:
+        wanted = "(%d,%d,%d" % colour
+        counts.append(sum(int(line.split(":")[0]) for line in histogram.splitlines()
+                          if line.split(":", 1)[1].strip().replace(" ", "").startswith(wanted)))
+    return counts
+
+
+def check_tiles(session: Session, ports: List[str], shown: List[str], shot: str,
+                problems: List[str]) -> None:
+    tiles = tile_lines(shown)
+    wanted = [(ports[0], "Succeeded"), (ports[1], "Succeeded"), (ports[2], "Failed")]
+    if len(tiles) != 3:
+        problems.append("%d tiles shown, expected 3: %s" % (len(tiles), tiles))
+    for port, result in wanted:
+        tile = [line for line in tiles if line.startswith(port + " | ")]
+        if not tile or " | %s | " % result not in tile[0]:
+            problems.append("%s: no tile saying %s: %s" % (port, result, tile))
+        elif result == "Failed" and ("Log: " not in tile[0] or "SUM ERROR" not in tile[0]):
+            problems.append("%s: the failed tile names no SUM ERROR and kept log: %s" %
+                            (port, tile[0]))
+    if not any("Passed 2" in line and "Failed 1" in line and "Running 0" in line
+               for line in shown):
+        problems.append("the counters do not say 2 passed, 1 failed, 0 running")
+    green, red = colour_counts(shot, [SUCCEEDED_FILL, FAILED_FILL])
+    # Two tiles in green, one in red, each filled but for its texts.
+    if red == 0 or not 1.5 <= green / red <= 2.5:
+        problems.append("the screenshot has %d green and %d red pixels: not two green tiles "
+                        "and one red" % (green, red))
+
+
+def open_failed_log(session: Session, problems: List[str]) -> None:
+    """The failed tile chosen (a click on the first, then the arrow keys) and
+    Open log: the system's program for text files shows the kept log."""
+    left, top, _, _ = (int(word) for word in session.probe("--rect", TILE_GRID_ID).split())
+    session.xdotool("mousemove", str(left + 12), str(top + 12), "click", "1")
+    time.sleep(0.3)
+    session.xdotool("key", "--delay", "120", "Right", "Right", "alt+l")
+    try:
+        wait_until(lambda: session.window(".*Lintor_Log.*") != "", 30, "the kept log's window")
+    except Failure:
+        problems.append("Open log on the failed tile showed no window with its log")
+        return
+    session.screenshot("log-opened", title=".*Lintor_Log.*")
 
 
 def run_station(args, work: str) -> None:
@@ -316,8 +396,8 @@ def run_station(args, work: str) -> None:
 
 
 def stop_from_window(session: Session) -> None:
-    # Filled in once the window's keys are known.
-    raise Failure("no way to press Stop yet")
+    if session.probe("--click", STOP_BUTTON) is None:
+        raise Failure("no Stop button to press")
 
 
 ROWS: Dict[str, Callable] = {"batch_of_three": run_batch_of_three, "station": run_station}
