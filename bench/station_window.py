@@ -81,15 +81,28 @@ def _per_device(report: str, count: int, what: str) -> List[float]:
     return sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
 
 
+def _display_number(read_end: int, seconds: float) -> str:
+    """The display number Xvfb writes to its -displayfd, a line: read to its
+    end, since Xvfb ends itself when the rest of the line cannot be written."""
+    text = b""
+    deadline = time.monotonic() + seconds
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        text += chunk
+    os.close(read_end)
+    return text.decode().strip() if text.endswith(b"\n") else ""
+
+
 def _display(env: Dict[str, str]) -> subprocess.Popen:
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                              "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], SETTLE_SECONDS)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
-    os.close(read_end)
+    number = _display_number(read_end, SETTLE_SECONDS)
     if not number:
         stop(xvfb)
         raise StationWindowError("Xvfb did not start")

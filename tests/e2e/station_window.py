@@ -47,8 +47,25 @@ WINESERVER = "/usr/lib/wine/wineserver"
 TITLE = "Lintor Station"
 # COM numbers of the row's own prefix: nothing else uses them.
 COMS = [11, 12, 13]
-SETTLE = 20  # seconds for devsim, Wine and windows to come up
+SETTLE = 20  # seconds for devsim and Xvfb to come up
+# A first window in a new prefix waits for Wine to start its desktop.
+WINDOW_SECONDS = 90
 ROW_SECONDS = 150
+
+
+def read_display_number(read_end: int, seconds: float) -> str:
+    """The display number Xvfb writes to its -displayfd, a line: read to its
+    end, since Xvfb ends itself when the rest of the line cannot be written."""
+    text = b""
+    deadline = time.monotonic() + seconds
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        text += chunk
+    os.close(read_end)
+    return text.decode().strip() if text.endswith(b"\n") else ""
 
 
 class Session:
@@ -87,12 +104,11 @@ class Session:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         os.close(write_end)
         # Xvfb writes its display's number once it takes clients.
-        ready, _, _ = select.select([read_end], [], [], SETTLE)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
+        number = read_display_number(read_end, SETTLE)
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
@@ -141,7 +157,15 @@ class Session:
             self.program = subprocess.Popen([WINE, exe] + arguments, cwd=self.work, env=self.env,
                                             stdin=subprocess.DEVNULL, stdout=out,
                                             stderr=subprocess.STDOUT)
-        wait_until(lambda: self.texts() != [], SETTLE, "the window " + TITLE)
+        try:
+            wait_until(lambda: self.program.poll() is not None or self.texts() != [],
+                       WINDOW_SECONDS, "the window " + TITLE)
+            if self.program.poll() is not None:
+                raise Failure("LintorStation.exe ended with status %d before its window showed"
+                              % self.program.returncode)
+        except Failure:
+            self.screenshot("no-window", title="^no window has this title$")  # the whole screen
+            raise
 
     def texts(self) -> List[str]:
         """The window's lines as window_texts prints them; none while it is
@@ -289,6 +313,7 @@ def run_batch_of_three(args, work: str) -> None:
 TILE_GRID = "LintorTileGrid"
 SUCCEEDED_FILL = (198, 239, 206)  # a success tile's green
 FAILED_FILL = (255, 199, 206)     # a failure tile's red
+STOPPED_FILL = (217, 217, 217)    # a stopped tile's grey
 STOP_BUTTON = "2016"
 TILE_GRID_ID = "2018"
 
@@ -377,7 +402,13 @@ def run_station(args, work: str) -> None:
         session.screenshot("station-running")
         stop_from_window(session)
         records = wait_records(report, 3, 60)
-        session.screenshot("station-stopped")
+        time.sleep(0.5)
+        shot = session.screenshot("station-stopped")
+        tiles = tile_lines(session.texts())
+        if len(tiles) != 1 or not tiles[0].startswith(port + " | Stopped | "):
+            problems.append("the port's one tile does not say Stopped: %s" % tiles)
+        if colour_counts(shot, [STOPPED_FILL])[0] == 0:
+            problems.append("no grey tile in the screenshot after Stop")
         if [record.get("port") for record in records] != [port] * 3:
             problems.append("the report's ports are %s" % [r.get("port") for r in records])
         if [record.get("result_code") for record in records[:2]] != [0, 0]:
@@ -386,7 +417,7 @@ def run_station(args, work: str) -> None:
         if not stopped_log:
             problems.append("the stopped update names no kept log: %s" % records[2])
         else:
-            kept = os.path.join(logs, port + "_", LOG_NAME)
+            kept = os.path.join(logs, port, LOG_NAME)
             if "[CANCELLED]" not in read_text(kept):
                 problems.append("the stopped update's log at %s lacks [CANCELLED]" % kept)
     finally:
