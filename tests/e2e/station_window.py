@@ -101,10 +101,11 @@ class Session:
         # The system's list of serial ports is volatile: one server keeps it
         # from reg.exe to the program.
         subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
+        # A screen at 150 % is a larger one: 1920 by 1200 pixels.
+        screen = "1280x1024x24" if args.dpi <= 96 else "1920x1200x24"
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
         # Xvfb writes its display's number once it takes clients.
@@ -224,9 +225,9 @@ class Session:
         window = self.window(title) or "root"
         subprocess.run(["import", "-window", window, path], env=self.env, check=False)
         print("screenshot: " + path)
-        if self.args.shots and os.path.exists(path):
+        if self.args.shots and name.startswith("station-") and os.path.exists(path):
             suffix = "" if self.args.dpi == 96 else "-%d" % (self.args.dpi * 100 // 96)
-            shutil.copy(path, os.path.join(self.args.shots, "station-%s%s.png" % (name, suffix)))
+            shutil.copy(path, os.path.join(self.args.shots, "%s%s.png" % (name, suffix)))
         return path
 
     def close(self) -> None:
@@ -274,10 +275,10 @@ def run_batch_of_three(args, work: str) -> None:
                        windows_path(logs), windows_path(image)] + ports)
         wait_until(lambda: session.shows(TILE_GRID, ports[0], " | Sending") or
                    len(read_report(report)) > 0, ROW_SECONDS, "the first tile sending")
-        session.screenshot("batch-running")
+        session.screenshot("station-batch-running")
         records = wait_records(report, 3, ROW_SECONDS)
         time.sleep(0.5)  # a tile redraws within 100 ms of its result
-        shot = session.screenshot("batch-ended")
+        shot = session.screenshot("station-batch-ended")
         shown = session.texts()
         sys.stdout.write("--- the window\n" + "\n".join(shown) + "\n")
         by_port = {record.get("port"): record for record in records}
@@ -370,7 +371,7 @@ def open_failed_log(session: Session, problems: List[str]) -> None:
     except Failure:
         problems.append("Open log on the failed tile showed no window with its log")
         return
-    session.screenshot("log-opened", title=".*Lintor_Log.*")
+    session.screenshot("station-log-opened", title=".*Lintor_Log.*")
 
 
 def run_station(args, work: str) -> None:
@@ -391,7 +392,7 @@ def run_station(args, work: str) -> None:
             session.list_port(number)
             wait_records(report, appearance, ROW_SECONDS)
             time.sleep(0.5)
-            session.screenshot("station-update-%d" % appearance)
+            session.screenshot("plugged-in-%d" % appearance)
             session.unlist_port(number)
             time.sleep(1.0)  # several of the station's looks at the list
         # A device that stays erasing: Stop while its update runs.
@@ -399,7 +400,8 @@ def run_station(args, work: str) -> None:
         session.device(number, HOLD_ERASING)
         session.list_port(number)
         wait_until(lambda: session.device_said(1, "erasing") > 0, ROW_SECONDS, "the erase")
-        session.screenshot("station-running")
+        session.wait_shows(30, TILE_GRID, port + " | Erasing")
+        session.screenshot("station-erasing")
         stop_from_window(session)
         records = wait_records(report, 3, 60)
         time.sleep(0.5)
