@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "win_text.h"
 
@@ -134,20 +135,37 @@ void TileGrid::ScrollTo(int offset) {
 
 void TileGrid::Show(const StationBoard& board) {
   board_ = &board;
-  if (chosen_ && *chosen_ >= board.Tiles().size()) chosen_.reset();
-  Relayout();
-  // Every tile's texts, for tests reading the window from outside.
+  const std::vector<Tile>& tiles = board.Tiles();
+  if (chosen_ && *chosen_ >= tiles.size()) chosen_.reset();
+  // Every tile's texts, for tests reading the window from outside; what a
+  // tile shows is its state and these texts.
+  std::vector<std::u16string> shown;
   std::u16string all;
-  for (const Tile& tile : board.Tiles()) {
+  for (const Tile& tile : tiles) {
     std::u16string line;
     for (const std::u16string& text : board.TileLines(tile)) {
       if (!line.empty()) line += u" | ";
       line += text;
     }
     all += line + u"\r\n";
+    shown.push_back(static_cast<char16_t>(u'0' + static_cast<int>(tile.state)) + line);
   }
+  // Only the tiles that changed are drawn again: eight updates under way
+  // change some tile at every pump, and a whole grid drawn ten times a
+  // second is most of what the window costs.
+  if (shown.size() != shown_.size()) {
+    Relayout();
+    InvalidateRect(window_, nullptr, TRUE);
+  } else {
+    for (std::size_t i = 0; i < shown.size() && i < layout_.boxes.size(); ++i) {
+      if (shown[i] == shown_[i]) continue;
+      const TileBox& box = layout_.boxes[i];
+      const RECT rect{box.left, box.top - scroll_, box.right, box.bottom - scroll_};
+      InvalidateRect(window_, &rect, FALSE);  // the tile fills its whole box
+    }
+  }
+  shown_ = std::move(shown);
   SetWindowTextW(window_, ToWide(all).c_str());
-  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void TileGrid::Choose(std::optional<std::size_t> index) {
@@ -184,6 +202,8 @@ void TileGrid::Paint() {
       const Tile& tile = tiles[i];
       const TileBox& box = layout_.boxes[i];
       const RECT rect{box.left, box.top - scroll_, box.right, box.bottom - scroll_};
+      RECT drawn{};
+      if (!IntersectRect(&drawn, &rect, &paint.rcPaint)) continue;
       const HBRUSH fill = CreateSolidBrush(FillOf(tile.state));
       FillRect(dc, &rect, fill);
       DeleteObject(fill);

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "station_board.h"
 #include "tile_layout.h"
@@ -49,4 +51,5 @@ class TileGrid {
   TileLayout layout_;
   std::optional<std::size_t> chosen_;
   int scroll_ = 0;
+  std::vector<std::u16string> shown_;  // each tile's state and texts, as last drawn
 };
