@@ -33,6 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 from process_table import read_text, stop  # noqa: E402
 from wire_bound import WireBound, wire_bound  # noqa: E402
 import production_line  # noqa: E402
+import station_window  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -73,6 +74,8 @@ POLL_SECONDS = 0.005              # how often the many updates are looked at
 # The production line: lintor-cli batch of one device and of eight, on the
 # many-devices image, and a station's start on a port that appears.
 BATCH_COUNTS = [1, 8]
+# The station window beside lintor-cli.exe batch, under Wine.
+STATION_WINDOW_DEVICES = 8
 STATION_ROUNDS = 10
 QUICK_STATION_ROUNDS = 3
 # devsim behind a USB-serial bridge: none, the default timer, the default
@@ -705,6 +708,19 @@ def main() -> int:
         production["rows"]["station"] = station
         print("  station: a port appearing to its device's \"at\": median %.3f s, slowest %.3f s"
               % (station["median_latency_s"], station["slowest_latency_s"]), flush=True)
+        if use_wine:
+            station_exe = os.path.join(args.mingw, "ui", "station", "LintorStation.exe")
+            count = STATION_WINDOW_DEVICES
+            window = measurements.take(
+                "production/station-window",
+                lambda: station_window.batch_and_window(
+                    tools.cli_exe, station_exe, tools.devsim, prefix.get().env,
+                    scratch(work, "station-window"), many_image, count, paced))
+            production["rows"]["station-window"] = window
+            print("  %d devices, station window against lintor-cli.exe batch: median %.2f s "
+                  "against %.2f s, %.4f x; the window's CPU %.3f s a second" % (
+                      count, window["window_median_s"], window["batch_median_s"],
+                      window["ratio"], window["window_cpu_per_s"]), flush=True)
         results["production"] = production
 
         adapter: Dict[str, object] = {"bound": dataclasses.asdict(many_bound), "rows": {}}

@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-// An option's value, as --name VALUE or --name=VALUE; false when it has none.
 bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
                  std::string& value) {
   const std::string& argument = arguments[i];
@@ -20,6 +17,8 @@ bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, cons
 bool IsOption(const std::string& argument, const std::string& name) {
   return argument == name || argument.rfind(name + "=", 0) == 0;
 }
+
+namespace {
 
 CommandLine Problem(const std::string& text) {
   CommandLine line;

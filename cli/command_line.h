@@ -61,6 +61,14 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// How options are written, here and on LintorStation.exe's command line:
+// whether `argument` is the option `name`, alone or as --name=VALUE; and its
+// value, from --name VALUE (taking the next argument, `i` moved past it) or
+// --name=VALUE. False when it has none.
+bool IsOption(const std::string& argument, const std::string& name);
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name,
+                 std::string& value);
+
 // The options as --help and the man page list them, in that order.
 struct OptionHelp {
   const char* names;     // "-q, --quiet"

@@ -1,14 +1,16 @@
 # What an installation holds, and the packages made of it: a .deb on Linux
 # (lintor-cli, its man page, bash completion and user's pages, and the
 # simulated device as lintor-devsim, for trying lintor-cli without hardware),
-# and on Windows a zip holding Lintor.exe and lintor-cli.exe. `cmake --build
+# and on Windows a zip holding Lintor.exe, LintorStation.exe and lintor-cli.exe. `cmake --build
 # DIR --target package` makes the package of the build.
 include(GNUInstallDirs)
 
 if(WIN32)
-  # One folder, as the zip unpacks: the two programs side by side.
+  # One folder, as the zip unpacks: the programs side by side, since the
+  # station window starts each update as the lintor-cli.exe beside it.
   install(TARGETS lintor-cli RUNTIME DESTINATION .)
   install(TARGETS Lintor RUNTIME DESTINATION .)
+  install(TARGETS LintorStation RUNTIME DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -260,7 +260,10 @@ class Win32UpdateProcesses : public UpdateProcesses {
     std::vector<HANDLE> inherit = {write};
     if (null != INVALID_HANDLE_VALUE) inherit.push_back(null);
     const InheritedHandles only(inherit);
-    DWORD flags = CREATE_NEW_PROCESS_GROUP | (hasConsole_ ? 0 : CREATE_NO_WINDOW);
+    // A window's updates get no console at all, not a hidden one: an update
+    // writes nothing to one, and each console is a process of its own to
+    // start (most of a second per update under Wine).
+    DWORD flags = CREATE_NEW_PROCESS_GROUP | (hasConsole_ ? 0 : DETACHED_PROCESS);
     if (only.List() != nullptr) {
       startup.lpAttributeList = only.List();
       flags |= EXTENDED_STARTUPINFO_PRESENT;

@@ -1,6 +1,7 @@
 // A desktop for window tests: message boxes are recorded, with what was open
-// while each one showed, and answered at once; the open-file dialog answers
-// from a list, and the clock is set by the test.
+// while each one showed, and answered at once (OK, or as the test says);
+// the open-file dialog answers from a list, the clock is set by the test,
+// and opened documents are recorded.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,10 @@ class FakeDesktop final : public DesktopServices {
     boxes.push_back({request.owner, request.text, request.caption, request.type,
                      whatIsOpen ? whatIsOpen() : OpenAtBox{}});
     if (onBox) onBox(boxes.back());
-    return IDOK;
+    if (boxAnswers.empty()) return IDOK;
+    const int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
   }
 
   std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request) override {
@@ -48,13 +52,25 @@ class FakeDesktop final : public DesktopServices {
 
   std::int64_t CurrentTime() override { return now; }
 
+  bool OpenDocument(HWND /*owner*/, const std::u16string& path, std::u16string& problem) override {
+    openedDocuments.push_back(path);
+    if (documentProblem.empty()) return true;
+    problem = documentProblem;
+    return false;
+  }
+
   std::vector<ShownBox> boxes;
   // Tells what is open as a box shows; the window tests' fixture sets it.
   std::function<OpenAtBox()> whatIsOpen;
   // Runs while the box is up, before the operator's OK.
   std::function<void(const ShownBox&)> onBox;
+  // The buttons the operator presses, box by box; OK once they run out.
+  std::deque<int> boxAnswers;
   std::vector<OpenFileRequest> fileRequests;
   // The next answers of the open-file dialog; nothing is a cancel.
   std::deque<std::optional<std::u16string>> fileAnswers;
   std::int64_t now = 1'700'000'000;
+  // The documents opened, in order; a problem set here makes each open fail.
+  std::vector<std::u16string> openedDocuments;
+  std::u16string documentProblem;
 };

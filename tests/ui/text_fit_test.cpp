@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plain_dialog.h"
+#include "text_measure.h"
 #include "resource.h"
 #include "text.h"
 #include "win_app.h"
@@ -40,72 +41,6 @@ struct Window {
 };
 
 const Window kWindows[] = {{"About", IDD_ABOUTBOX}, {"Main", IDD_MAIN}, {"Progress", IDD_PROGRESS}};
-
-// One text in one control, with the room the control gives it.
-struct Measure {
-  std::string window;
-  std::u16string text;
-  std::u16string face;
-  SIZE extent{};
-  SIZE room{};
-  int missingGlyphs = 0;
-};
-
-// The text as one line in the control's font, and glyphs the font lacks.
-Measure MeasureIn(HWND control, const std::u16string& text, UINT prefixFlag) {
-  Measure measure;
-  measure.text = text;
-  const HDC dc = GetDC(control);
-  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-  const HGDIOBJ previous = SelectObject(dc, font);
-  const std::wstring wide = ToWide(text);
-  RECT box{0, 0, 0, 0};
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box,
-            DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | prefixFlag);
-  measure.extent = {box.right - box.left, box.bottom - box.top};
-  std::vector<WORD> glyphs(wide.size());
-  GetGlyphIndicesW(dc, wide.c_str(), static_cast<int>(wide.size()), glyphs.data(),
-                   GGI_MARK_NONEXISTING_GLYPHS);
-  for (WORD glyph : glyphs) measure.missingGlyphs += glyph == 0xFFFF ? 1 : 0;
-  LOGFONTW logFont{};
-  GetObjectW(font, sizeof logFont, &logFont);
-  measure.face = FromWide(logFont.lfFaceName);
-  SelectObject(dc, previous);
-  ReleaseDC(control, dc);
-  return measure;
-}
-
-// The text quoted and padded to `columns` terminal columns, a CJK
-// character taking two.
-std::string Padded(const std::u16string& text, std::size_t columns) {
-  std::size_t used = 2;
-  for (char16_t c : text) used += c >= 0x1100 ? 2 : 1;
-  return "\"" + ToUtf8(text) + "\"" + std::string(used < columns ? columns - used : 1, ' ');
-}
-
-SIZE ClientSize(HWND control) {
-  RECT client{};
-  GetClientRect(control, &client);
-  return {client.right - client.left, client.bottom - client.top};
-}
-
-// What a control draws its text into: a static its whole client area, a
-// button the inside of its raised frame and focus rectangle, a closed combo
-// box the field beside its arrow.
-SIZE RoomFor(HWND control, const std::string& kind) {
-  if (kind == "ComboBox") {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    GetComboBoxInfo(control, &info);
-    return {info.rcItem.right - info.rcItem.left, info.rcItem.bottom - info.rcItem.top};
-  }
-  SIZE room = ClientSize(control);
-  if (kind == "Button") {
-    room.cx -= 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
-    room.cy -= 2 * (GetSystemMetrics(SM_CYEDGE) + 1);
-  }
-  return room;
-}
 
 std::vector<Measure> MeasureWindow(const Window& window) {
   std::vector<Measure> measures;

@@ -1,6 +1,7 @@
 // What the windows ask of the desktop that a test has to answer itself:
-// message boxes and the open-file dialog wait for a person, and the wall
-// clock runs on its own. The application object holds the one in use.
+// message boxes and the open-file dialog wait for a person, the wall clock
+// runs on its own, and an opened document starts another program. The application object holds the
+// one in use.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +40,9 @@ class DesktopServices {
   virtual std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request) = 0;
   // Wall-clock time in whole seconds.
   virtual std::int64_t CurrentTime() = 0;
+  // Opens the file at `path` in the program the system has for it (a log
+  // in the text editor); false, with the system's reason, when it cannot.
+  virtual bool OpenDocument(HWND owner, const std::u16string& path, std::u16string& problem) = 0;
 };
 
 // The real desktop: Win32 message boxes, the system's open-file dialog and

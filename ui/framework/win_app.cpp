@@ -9,6 +9,17 @@ namespace {
 CWinApp* theApplication = nullptr;
 
 std::u16string ProgramTitle() {
+  const std::wstring path = ToWide(ProgramFilePath());
+  const std::size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return FromWide(name);
+}
+
+}  // namespace
+
+std::u16string ProgramFilePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -18,14 +29,8 @@ std::u16string ProgramTitle() {
     }
     path.resize(path.size() * 2);
   }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
-  return FromWide(name);
+  return FromWide(path);
 }
-
-}  // namespace
 
 CWinApp::CWinApp() : m_appTitle(ProgramTitle()) { theApplication = this; }
 

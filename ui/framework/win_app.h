@@ -61,6 +61,8 @@ CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 const std::u16string& AfxGetAppName();
 std::u16string AfxLoadString(UINT id);
+// The full path of the running program's file.
+std::u16string ProgramFilePath();
 
 // The application's message box: the application title as caption, an
 // exclamation icon unless `type` names another, owned by the active window.

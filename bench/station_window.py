@@ -1,0 +1,201 @@
+"""Figures of the station window, for run.py: the same devices updated by
+LintorStation.exe (ticked ports, started at once from its command line) and
+by lintor-cli.exe batch, side by side in one run under Wine, each device's
+time taken from its report record; and the window's own CPU time per
+second while they run (its process alone: the updates are processes of
+their own).
+
+Only the Python standard library, and Xvfb for the window's display. Every
+process started is stopped by the PID it got.
+"""
+
+import datetime
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import time
+from typing import Dict, List
+
+from process_table import read_text, stop
+
+WINE = "/usr/lib/wine/wine64"
+SETTLE_SECONDS = 20
+RUN_SECONDS = 600
+FIRST_COM = 20  # COM20 onwards: clear of the other rows' ports
+
+
+class StationWindowError(Exception):
+    pass
+
+
+def _seconds(iso: str) -> float:
+    return datetime.datetime.strptime(iso, "%Y-%m-%dT%H:%M:%S.%fZ").replace(
+        tzinfo=datetime.timezone.utc).timestamp()
+
+
+def _windows_path(path: str) -> str:
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def _cpu_s(pid: int) -> float:
+    """CPU time of one process's own threads so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def _records(report: str) -> List[dict]:
+    return [json.loads(line) for line in read_text(report).splitlines() if line.strip()]
+
+
+def _devices(devsim: str, prefix: str, work: str, count: int,
+             options: List[str]) -> List[subprocess.Popen]:
+    devices = []
+    try:
+        for i in range(count):
+            with open(os.path.join(work, "devsim%d.out" % i), "w") as out:
+                devices.append(subprocess.Popen(
+                    [devsim, "--wine-prefix", prefix, "--com", str(FIRST_COM + i)] + options,
+                    stdout=out, stderr=subprocess.STDOUT))
+            link = os.path.join(prefix, "dosdevices", "com%d" % (FIRST_COM + i))
+            deadline = time.monotonic() + SETTLE_SECONDS
+            while not os.path.islink(link):
+                if time.monotonic() > deadline:
+                    raise StationWindowError("devsim did not map COM%d" % (FIRST_COM + i))
+                time.sleep(0.01)
+    except BaseException:
+        for device in devices:
+            stop(device)
+        raise
+    return devices
+
+
+def _per_device(report: str, count: int, what: str) -> List[float]:
+    records = _records(report)
+    if len(records) != count or any(r.get("result_code") != 0 for r in records):
+        raise StationWindowError("%s: %d records, results %s" % (
+            what, len(records), [r.get("result_code") for r in records]))
+    return sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
+
+
+def _display_number(read_end: int, seconds: float) -> str:
+    """The display number Xvfb writes to its -displayfd, a line: read to its
+    end, since Xvfb ends itself when the rest of the line cannot be written."""
+    text = b""
+    deadline = time.monotonic() + seconds
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        text += chunk
+    os.close(read_end)
+    return text.decode().strip() if text.endswith(b"\n") else ""
+
+
+def _display(env: Dict[str, str]) -> subprocess.Popen:
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = _display_number(read_end, SETTLE_SECONDS)
+    if not number:
+        stop(xvfb)
+        raise StationWindowError("Xvfb did not start")
+    env["DISPLAY"] = ":" + number
+    return xvfb
+
+
+def _own_desktop(env: Dict[str, str], work: str, program: str) -> None:
+    """The window on a Wine desktop of its own: without a window manager
+    Wine would wait at every hidden window."""
+    settings = os.path.join(work, "desktop.reg")
+    with open(settings, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"
+                '"lintor"="1280x1024"\n\n'
+                "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer]\n"
+                '"Desktop"="lintor"\n' % program)
+    subprocess.run([WINE, "regedit", settings], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+
+def batch_and_window(cli_exe: str, station_exe: str, devsim: str, wine_env: Dict[str, str],
+                     work: str, image: str, count: int, devsim_options: List[str]) -> Dict:
+    """`count` devices by lintor-cli.exe batch, then the same by the window."""
+    prefix = wine_env["WINEPREFIX"]
+    ports = ["COM%d" % (FIRST_COM + i) for i in range(count)]
+    # The window starts lintor-cli.exe from its own folder, as the zip has them.
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    for program in (cli_exe, station_exe):
+        shutil.copy(program, bin_dir)
+    figures: Dict[str, object] = {"devices": count}
+
+    batch_work = os.path.join(work, "batch")
+    os.makedirs(batch_work)
+    devices = _devices(devsim, prefix, batch_work, count, devsim_options)
+    try:
+        report = os.path.join(batch_work, "report.json")
+        with open(os.path.join(batch_work, "output.txt"), "w") as out:
+            done = subprocess.run([WINE, os.path.join(bin_dir, os.path.basename(cli_exe)),
+                                   "batch", "-q", "--log-dir",
+                                   _windows_path(os.path.join(batch_work, "logs")), "--report",
+                                   _windows_path(report), _windows_path(image)] + ports,
+                                  cwd=batch_work, env=wine_env, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.STDOUT, timeout=RUN_SECONDS)
+        if done.returncode != 0:
+            raise StationWindowError("lintor-cli.exe batch exited with %d\n%s" % (
+                done.returncode, read_text(os.path.join(batch_work, "output.txt"))))
+        figures["batch_wall_s"] = _per_device(report, count, "batch")
+    finally:
+        for device in devices:
+            stop(device)
+
+    window_work = os.path.join(work, "window")
+    os.makedirs(window_work)
+    env = dict(wine_env)
+    _own_desktop(env, window_work, os.path.basename(station_exe))
+    xvfb = _display(env)
+    devices = []
+    window = None
+    try:
+        devices = _devices(devsim, prefix, window_work, count, devsim_options)
+        report = os.path.join(window_work, "report.json")
+        with open(os.path.join(window_work, "output.txt"), "w") as out:
+            window = subprocess.Popen(
+                [WINE, os.path.join(bin_dir, os.path.basename(station_exe)), "--start",
+                 "--log-dir", _windows_path(os.path.join(window_work, "logs")), "--report",
+                 _windows_path(report), _windows_path(image)] + ports,
+                cwd=window_work, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                stderr=subprocess.STDOUT)
+        # The window's CPU from its first update's start to its last one's end.
+        deadline = time.monotonic() + RUN_SECONDS
+        while not os.path.exists(os.path.join(window_work, "logs")):
+            if time.monotonic() > deadline or window.poll() is not None:
+                raise StationWindowError("the window started no update")
+            time.sleep(0.01)
+        cpu_before, began = _cpu_s(window.pid), time.monotonic()
+        while len(_records(report)) < count:
+            if time.monotonic() > deadline or window.poll() is not None:
+                raise StationWindowError("the window ended %d of %d updates" % (
+                    len(_records(report)), count))
+            time.sleep(0.05)
+        window_cpu, wall = _cpu_s(window.pid) - cpu_before, time.monotonic() - began
+        figures["window_wall_s"] = _per_device(report, count, "window")
+        figures["window_cpu_per_s"] = window_cpu / wall
+    finally:
+        if window is not None:
+            stop(window, signal.SIGKILL)
+        for device in devices:
+            stop(device)
+        stop(xvfb)
+    batch_median = figures["batch_wall_s"][count // 2]
+    window_median = figures["window_wall_s"][count // 2]
+    figures["batch_median_s"] = batch_median
+    figures["window_median_s"] = window_median
+    figures["ratio"] = window_median / batch_median
+    return figures

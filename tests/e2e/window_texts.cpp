@@ -1,0 +1,114 @@
+// Prints what a program's window shows, from outside it as a screen reader
+// would read it: the top-level window titled TITLE, then every window in
+// it, a line each (a line per line of a longer text), "depth class text",
+// in UTF-8. The end-to-end test of
+// the station window reads its tiles and counters this way.
+//
+//   window_texts TITLE              the texts
+//   window_texts TITLE --rect ID    the screen rectangle of control ID
+//   window_texts TITLE --click ID   presses button ID, as a click does
+// Exit status 1 when no window has that title (or no control that id).
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+// WM_GETTEXT is carried across processes; GetWindowText is not, for controls.
+std::wstring TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) {
+    return L"<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+int DepthOf(HWND window, HWND top) {
+  int depth = 0;
+  for (HWND parent = GetParent(window); parent != nullptr && parent != top;
+       parent = GetParent(parent)) {
+    ++depth;
+  }
+  return depth + 1;
+}
+
+// A text of several lines (the tile grid's, a line per tile) gives a line
+// each, all with the window's depth and class.
+void Print(HWND window, int depth) {
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, 128);
+  const std::string prefix = std::to_string(depth) + " " + Utf8(name) + " ";
+  const std::string text = Utf8(TextOf(window));
+  std::size_t start = 0;
+  do {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::printf("%s%s\n", prefix.c_str(), line.c_str());
+    start = end + 1;
+  } while (start < text.size());
+}
+
+struct Walk {
+  HWND top;
+};
+
+BOOL CALLBACK PrintChild(HWND window, LPARAM walk) {
+  const HWND top = reinterpret_cast<Walk*>(walk)->top;
+  Print(window, DepthOf(window, top));
+  return TRUE;
+}
+
+// The child of `top` with control id `id`, or null.
+HWND Control(HWND top, const wchar_t* id) { return GetDlgItem(top, _wtoi(id)); }
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || (argc != 2 && argc != 4)) {
+    std::fprintf(stderr, "usage: window_texts TITLE [--rect ID | --click ID]\n");
+    return 2;
+  }
+  const HWND top = FindWindowW(nullptr, argv[1]);
+  if (top == nullptr) return 1;
+  if (argc == 4) {
+    const HWND control = Control(top, argv[3]);
+    if (control == nullptr) return 1;
+    if (std::wstring(argv[2]) == L"--click") {
+      // As the button's own click: the window is told BN_CLICKED.
+      PostMessageW(control, BM_CLICK, 0, 0);
+      return 0;
+    }
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    std::fflush(stdout);
+    return 0;
+  }
+  Print(top, 0);
+  Walk walk{top};
+  EnumChildWindows(top, PrintChild, reinterpret_cast<LPARAM>(&walk));
+  std::fflush(stdout);
+  return 0;
+}

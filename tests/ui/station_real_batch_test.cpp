@@ -1,0 +1,80 @@
+// The station window with the real supervisor: a batch whose updates are
+// lintor-cli.exe processes, as the program runs them. Its two ports do not
+// exist, so each update fails at its start on its own: two red tiles, the
+// reason each process told, two report records.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "station_resource.h"
+#include "station_window_fixture.h"
+#include "supervisor_supervision.h"
+#include "text.h"
+#include "win_app.h"
+
+namespace {
+
+// The build's lintor-cli.exe, as Wine names a file of the Linux side.
+std::string UpdateProgram() {
+  std::string path = "Z:" LINTOR_CLI_EXE;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+TEST_F(StationWindowTest, ABatchRunsAsLintorCliProcessesAndTheirResultsReachTheTiles) {
+  StationOptions options;
+  options.image = WriteImage().u8string();
+  options.ports = {"COM250", "COM251"};
+  options.logDir = (scratch / "logs").u8string();
+  options.reportPath = (scratch / "report.jsonl").u8string();
+  options.startAtOnce = true;
+  StationServices services = Services();
+  services.updateProgram = UpdateProgram();
+  services.supervise = &SuperviseUpdates;
+
+  StationWindow station(options, services);
+  AfxGetApp()->m_pMainWnd = &station;
+  WindowScript script(std::chrono::seconds(120));
+  script.Step(
+      "both ended", When([&] {
+        return station.Board().Count().failed + station.Board().Count().passed == 2 &&
+               !station.Supervising();
+      }),
+      [&](HWND) {
+        const HWND w = station.m_hWnd;
+        EXPECT_EQ(ItemText(w, IDC_ST_COUNTERS).rfind(u"Passed 0   Failed 2   Running 0", 0), 0u)
+            << ToUtf8(ItemText(w, IDC_ST_COUNTERS));
+        for (const Tile& tile : station.Board().Tiles()) {
+          EXPECT_EQ(tile.state, TileState::kFailed) << tile.port;
+          // lintor-cli's status for a port that could not be opened.
+          EXPECT_EQ(ToUtf8(station.Board().TileLines(tile)[1]), "Failed");
+          EXPECT_NE(tile.resultText, "") << tile.port;
+          // The cause names the port; the ports that exist follow it
+          // in the log, not on the tile.
+          EXPECT_NE(tile.reason.find(tile.port), std::string::npos) << tile.reason;
+          // A failure's log stays, where the tile says.
+          ASSERT_TRUE(tile.keptLog) << tile.port;
+          EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(*tile.keptLog)))
+              << *tile.keptLog;
+        }
+        std::printf("%s", ToUtf8(GridText(w)).c_str());
+        ClickButton(w, IDCANCEL);
+      });
+  station.DoModal();
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_TRUE(script.Finished()) << script.Pending();
+  EXPECT_TRUE(desktop.boxes.empty()) << ToUtf8(desktop.boxes.front().text);
+
+  std::ifstream report(scratch / "report.jsonl");
+  std::string line;
+  std::vector<std::string> records;
+  while (std::getline(report, line)) records.push_back(line);
+  ASSERT_EQ(records.size(), 2u);
+  for (const std::string& record : records) {
+    EXPECT_NE(record.find("\"result_code\": 3"), std::string::npos) << record;
+  }
+}
+
+}  // namespace

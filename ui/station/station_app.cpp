@@ -1,0 +1,60 @@
+#include "station_app.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "remembered_choices.h"
+#include "station_window.h"
+#include "supervisor_supervision.h"
+#include "text.h"
+#include "win_text.h"
+
+namespace {
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(FromWide(words[i])));
+  LocalFree(words);
+  return arguments;
+}
+
+// lintor-cli.exe in the folder this program was started from.
+std::string UpdateProgram() {
+  std::u16string path = ProgramFilePath();
+  path.resize(path.find_last_of(u"\\/") + 1);
+  return ToUtf8(path + u"lintor-cli.exe");
+}
+
+}  // namespace
+
+BOOL CStationApp::InitInstance() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  CWinApp::InitInstance();
+
+  const Language language = SystemLanguage();
+  const StationCommandLine line = ParseStationCommandLine(Arguments());
+  if (!line.problem.empty()) {
+    AfxMessageBox(Say(language, Text::kBadCommandLine) + u"\n" + FromUtf8(line.problem) +
+                      u"\n\nLintorStation.exe [--station] [--ports PATTERN]... [--report FILE] "
+                      u"[--log-dir DIR] [--restart-window SECONDS] [--start] [IMAGE [PORT...]]",
+                  MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  StationServices services;
+  services.language = language;
+  services.supervise = &SuperviseUpdates;
+  services.listPorts = &SystemPortChoices;
+  services.choices = &UserRegistryChoices();
+  services.updateProgram = UpdateProgram();
+  StationWindow window(line.options, services);
+  m_pMainWnd = &window;
+  window.DoModal();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}

@@ -1,0 +1,10 @@
+// LintorStation.exe's application: reads the command line and runs the
+// station window until the operator closes it.
+#pragma once
+
+#include "win_app.h"
+
+class CStationApp : public CWinApp {
+ public:
+  BOOL InitInstance() override;
+};

@@ -1,0 +1,400 @@
+#include "station_window.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "file_dialog.h"
+#include "station_resource.h"
+#include "text.h"
+#include "tile_grid.h"
+#include "win_app.h"
+#include "win_text.h"
+
+namespace {
+
+// Posted at creation when the command line asked to start at once, so any
+// box about it shows over the window rather than before it.
+constexpr UINT WM_START_AT_ONCE = WM_APP + 1;
+
+constexpr char16_t kCaption[] = u"Lintor Station";
+
+// The template's size in dialog units: the smallest the window gets, so
+// every text keeps the room the text test measured.
+constexpr int kMinWidth = 520;
+constexpr int kMinHeight = 340;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == ';' || c == ',' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+}  // namespace
+
+StationWindow::StationWindow(StationOptions options, StationServices services)
+    : CDialog(IDD_STATION),
+      options_(std::move(options)),
+      services_(std::move(services)),
+      board_(services_.language, options_.station) {
+  TileGrid::RegisterClass();
+}
+
+StationWindow::~StationWindow() = default;
+
+BOOL StationWindow::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const HICON icon = AfxGetApp()->LoadIcon(IDR_STATION_ICON);
+  SetIcon(icon, TRUE);
+  SetIcon(icon, FALSE);
+  SetTexts();
+
+  RememberedChoices* choices = services_.choices;
+  if (options_.image) {
+    TakeImage(*options_.image);
+  } else if (choices != nullptr) {
+    if (const auto last = choices->Load(u"Image")) TakeImage(ToUtf8(*last));
+  }
+  std::u16string report, logDir;
+  if (options_.reportPath) {
+    report = FromUtf8(*options_.reportPath);
+  } else if (choices != nullptr) {
+    report = choices->Load(u"Report").value_or(u"");
+  }
+  if (options_.logDir) {
+    logDir = FromUtf8(*options_.logDir);
+  } else if (choices != nullptr && choices->Load(u"LogDir")) {
+    logDir = *choices->Load(u"LogDir");
+  }
+  if (logDir.empty()) logDir = std::filesystem::absolute("lintor-logs").u16string();
+  SetDlgItemText(IDC_ST_REPORT, report);
+  SetDlgItemText(IDC_ST_LOGDIR, logDir);
+  SetDlgItemText(IDC_ST_PATTERNS, FromUtf8(Joined(options_.patterns)));
+  CheckRadioButton(m_hWnd, IDC_ST_STATION, IDC_ST_BATCH,
+                   options_.station ? IDC_ST_STATION : IDC_ST_BATCH);
+
+  RefreshPorts();
+  Layout();
+  CenterWindow();
+  SetTimer(IDT_STATION_PUMP, kPumpPeriodMs);
+  ShowBoard();
+  if (options_.startAtOnce) PostMessage(WM_START_AT_ONCE);
+  return TRUE;
+}
+
+void StationWindow::SetTexts() {
+  SetWindowTextW(m_hWnd, ToWide(kCaption).c_str());
+  SetDlgItemText(IDC_ST_IMAGE_LABEL, Say(Text::kImageLabel));
+  SetDlgItemText(IDC_ST_CHOOSE_IMAGE, Say(Text::kChooseImage));
+  SetDlgItemText(IDC_ST_IMAGE_INFO, Say(Text::kNoImage));
+  SetDlgItemText(IDC_ST_STATION, Say(Text::kStationMode));
+  SetDlgItemText(IDC_ST_PATTERNS_LABEL, Say(Text::kPatternsLabel));
+  SetDlgItemText(IDC_ST_BATCH, Say(Text::kBatchMode));
+  SetDlgItemText(IDC_ST_REPORT_LABEL, Say(Text::kReportLabel));
+  SetDlgItemText(IDC_ST_LOGDIR_LABEL, Say(Text::kLogDirLabel));
+  SetDlgItemText(IDC_ST_START, Say(Text::kStart));
+  SetDlgItemText(IDC_ST_STOP, Say(Text::kStop));
+  SetDlgItemText(IDC_ST_OPEN_LOG, Say(Text::kOpenLog));
+  SetDlgItemText(IDCANCEL, Say(Text::kClose));
+}
+
+void StationWindow::Layout() {
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(m_hWnd, &units);
+  const int baseX = std::max<int>(1, units.right);
+  const int baseY = std::max<int>(1, units.bottom);
+  const RECT client = GetClientRect();
+  const int width = client.right * 4 / baseX;
+  const int height = client.bottom * 8 / baseY;
+  const auto place = [&](int id, int x, int y, int w, int h) {
+    RECT box{x, y, x + w, y + h};
+    MapDialogRect(m_hWnd, &box);
+    ::MoveWindow(GetDlgItem(id), box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 TRUE);
+  };
+  const int left = (width - 21) / 2;
+  const int rightX = 7 + left + 7;
+  const int right = width - 7 - rightX;
+  place(IDC_ST_IMAGE_LABEL, 7, 9, 50, 10);
+  place(IDC_ST_IMAGE_PATH, 60, 7, width - 60 - 70, 14);
+  place(IDC_ST_CHOOSE_IMAGE, width - 65, 7, 58, 14);
+  place(IDC_ST_IMAGE_INFO, 7, 25, width - 14, 10);
+  place(IDC_ST_STATION, 7, 40, left, 10);
+  place(IDC_ST_PATTERNS_LABEL, 17, 55, 50, 10);
+  place(IDC_ST_PATTERNS, 70, 53, left - 63, 14);
+  place(IDC_ST_BATCH, 7, 71, left, 10);
+  place(IDC_ST_PORT_LIST, 17, 84, left - 10, 50);
+  place(IDC_ST_REPORT_LABEL, rightX, 40, 60, 10);
+  place(IDC_ST_REPORT, rightX + 65, 38, right - 65, 14);
+  place(IDC_ST_LOGDIR_LABEL, rightX, 58, 60, 10);
+  place(IDC_ST_LOGDIR, rightX + 65, 56, right - 65, 14);
+  const int buttons[] = {IDC_ST_START, IDC_ST_STOP, IDC_ST_OPEN_LOG, IDCANCEL};
+  for (int i = 0; i < 4; ++i) place(buttons[i], width - 7 - (4 - i) * 63 + 5, 120, 58, 14);
+  place(IDC_ST_COUNTERS, 7, 140, width - 14, 10);
+  place(IDC_ST_TILES, 7, 154, width - 14, std::max(20, height - 154 - 7));
+  InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void StationWindow::ChooseImage() {
+  std::u16string last;
+  if (image_) last = FromUtf8(image_->path);
+  CFileDialog dialog(TRUE, nullptr, last.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                     u"mot Files (*.mot)|*.mot|All Files (*.*)|*.*||", this);
+  if (dialog.DoModal() != IDOK) return;
+  const std::u16string path = dialog.GetPathName();
+  if (services_.choices != nullptr) services_.choices->Save(u"Image", path);
+  TakeImage(ToUtf8(path));
+  if (image_->refused) Ask(Say(Text::kImageRefusedMark) + FromUtf8(image_->verdict), MB_OK);
+}
+
+void StationWindow::TakeImage(const std::string& path) {
+  image_ = SummariseImage(path);
+  SetDlgItemText(IDC_ST_IMAGE_PATH, FromUtf8(path));
+  SetDlgItemText(IDC_ST_IMAGE_INFO, SummaryText(*image_, services_.language));
+}
+
+void StationWindow::RefreshPorts() {
+  std::vector<PortChoice> now =
+      services_.listPorts ? services_.listPorts() : std::vector<PortChoice>{};
+  std::vector<std::string> ticked = TickedPorts();
+  if (ports_.empty() && !options_.station) ticked = options_.ports;  // the first listing
+  // A ticked port that left the list stays, so the operator's choice is not
+  // lost while a cable is moved; it cannot be updated until it is back.
+  for (const std::string& name : ticked) {
+    const bool present = std::any_of(now.begin(), now.end(),
+                                     [&](const PortChoice& port) { return port.name == name; });
+    if (!present) now.push_back({name, "?"});
+  }
+  const bool same = now.size() == ports_.size() &&
+                    std::equal(now.begin(), now.end(), ports_.begin(),
+                               [](const PortChoice& a, const PortChoice& b) {
+                                 return a.name == b.name && a.description == b.description;
+                               });
+  if (same && !ports_.empty()) return;
+  ports_ = now;
+  const HWND list = GetDlgItem(IDC_ST_PORT_LIST);
+  const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (std::size_t i = 0; i < ports_.size(); ++i) {
+    std::string text = ports_[i].name;
+    if (!ports_[i].description.empty()) text += "   " + ports_[i].description;
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(FromUtf8(text)).c_str()));
+    const bool tick = std::find(ticked.begin(), ticked.end(), ports_[i].name) != ticked.end();
+    if (tick) ::SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+  }
+  ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+std::vector<std::string> StationWindow::TickedPorts() const {
+  std::vector<std::string> ticked;
+  const HWND list = GetDlgItem(IDC_ST_PORT_LIST);
+  for (std::size_t i = 0; i < ports_.size(); ++i) {
+    if (::SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+      ticked.push_back(ports_[i].name);
+  }
+  return ticked;
+}
+
+bool StationWindow::StationChosen() const {
+  return IsDlgButtonChecked(m_hWnd, IDC_ST_STATION) == BST_CHECKED;
+}
+
+int StationWindow::Ask(const std::u16string& text, UINT type) {
+  return MessageBox(text, kCaption, type);
+}
+
+void StationWindow::Start() {
+  if (supervision_ != nullptr || closing_) return;
+  if (!image_) {
+    Ask(Say(Text::kImageMissing), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (image_->refused) {
+    Ask(Say(Text::kImageRefusedMark) + FromUtf8(image_->verdict), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  StationSetup setup;
+  setup.station = StationChosen();
+  setup.ports = TickedPorts();
+  if (!setup.station && setup.ports.empty()) {
+    Ask(Say(Text::kNoPortsTicked), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  setup.patterns = Words(ToUtf8(GetDlgItemText(IDC_ST_PATTERNS)));
+  setup.restartWindow = options_.restartWindow.value_or(setup.restartWindow);
+  setup.settings.image = image_->path;
+  setup.settings.updateProgram = services_.updateProgram;
+  const std::u16string report = GetDlgItemText(IDC_ST_REPORT);
+  const std::u16string logDir = GetDlgItemText(IDC_ST_LOGDIR);
+  if (!report.empty()) setup.settings.reportPath = ToUtf8(report);
+  if (!logDir.empty()) setup.settings.logDir = ToUtf8(logDir);
+  if (services_.choices != nullptr) {
+    services_.choices->Save(u"Report", report);
+    services_.choices->Save(u"LogDir", logDir);
+  }
+
+  board_.Reset(setup.station);
+  if (services_.supervise) supervision_ = services_.supervise(setup, board_);
+  if (supervision_ == nullptr || !supervision_->Begin()) {
+    supervision_.reset();
+    ShowBoard();
+    Ask(Say(Text::kRefused) + u"\n" + FromUtf8(board_.Refusal().value_or("")),
+        MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  ShowBoard();
+}
+
+void StationWindow::StartAtOnce() {
+  switch (WhatStartLacks(options_)) {
+    case StartLack::kImage: Ask(Say(Text::kImageMissing), MB_OK | MB_ICONEXCLAMATION); return;
+    case StartLack::kPorts: Ask(Say(Text::kNoPortsTicked), MB_OK | MB_ICONEXCLAMATION); return;
+    case StartLack::kNothing: Start(); return;
+  }
+}
+
+void StationWindow::Stop() {
+  if (supervision_ != nullptr) supervision_->Stop();
+  EnableControls();
+}
+
+void StationWindow::OpenChosenLog() {
+  const TileGrid* grid = TileGrid::Of(GetDlgItem(IDC_ST_TILES));
+  if (grid == nullptr || !grid->Chosen()) return;
+  const Tile& tile = board_.Tiles()[*grid->Chosen()];
+  if (!tile.keptLog) return;
+  std::u16string problem;
+  const std::u16string path = FromUtf8(*tile.keptLog);
+  if (!AfxGetApp()->Desktop().OpenDocument(m_hWnd, path, problem)) {
+    Ask(Say(Text::kLogNotOpened) + u"\n" + path + u"\n" + problem, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void StationWindow::Tick() {
+  ++ticks_;
+  if (supervision_ != nullptr && !supervision_->Pump()) {
+    supervision_.reset();
+    ShowBoard();
+    if (closing_) {
+      EndDialog(IDCANCEL);
+      return;
+    }
+  }
+  // The list is only chosen from before a start; while updates run it waits,
+  // which spares the window the system's port walk once a second.
+  if (ticks_ % kPortListTicks == 0 && supervision_ == nullptr) RefreshPorts();
+  if (board_.TakeChanged()) ShowBoard();
+}
+
+void StationWindow::ShowBoard() {
+  board_.TakeChanged();
+  if (TileGrid* grid = TileGrid::Of(GetDlgItem(IDC_ST_TILES))) grid->Show(board_);
+  SetDlgItemText(IDC_ST_COUNTERS, board_.CounterText());
+  EnableControls();
+}
+
+void StationWindow::EnableControls() {
+  const bool idle = supervision_ == nullptr && !closing_;
+  const bool station = StationChosen();
+  const auto enable = [this](int id, bool on) {
+    ::EnableWindow(GetDlgItem(id), on ? TRUE : FALSE);
+  };
+  enable(IDC_ST_CHOOSE_IMAGE, idle);
+  enable(IDC_ST_STATION, idle);
+  enable(IDC_ST_BATCH, idle);
+  enable(IDC_ST_PATTERNS, idle && station);
+  enable(IDC_ST_PORT_LIST, idle && !station);
+  enable(IDC_ST_REPORT, idle);
+  enable(IDC_ST_LOGDIR, idle);
+  enable(IDC_ST_START, idle);
+  enable(IDC_ST_STOP, supervision_ != nullptr && !closing_);
+  const TileGrid* grid = TileGrid::Of(GetDlgItem(IDC_ST_TILES));
+  const bool hasLog =
+      grid != nullptr && grid->Chosen() && board_.Tiles()[*grid->Chosen()].keptLog.has_value();
+  enable(IDC_ST_OPEN_LOG, hasLog);
+}
+
+void StationWindow::OnOK() { Start(); }
+
+void StationWindow::OnCancel() {
+  if (closing_) return;
+  if (supervision_ == nullptr) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  if (supervision_->Running() > 0 &&
+      Ask(Say(Text::kCloseWhileRunning), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return;
+  }
+  // The window ends once every update has: each keeps its log and writes
+  // its record first.
+  closing_ = true;
+  supervision_->Stop();
+  EnableControls();
+}
+
+bool StationWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam != IDT_STATION_PUMP) break;
+      Tick();
+      result = 0;
+      return true;
+    case WM_SIZE:
+      Layout();
+      result = 0;
+      return true;
+    case WM_GETMINMAXINFO: {
+      RECT least{0, 0, kMinWidth, kMinHeight};
+      MapDialogRect(m_hWnd, &least);
+      AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_EXSTYLE)));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
+      result = 0;
+      return true;
+    }
+    case WM_DESTROY: KillTimer(IDT_STATION_PUMP); break;
+    case WM_START_AT_ONCE:
+      StartAtOnce();
+      result = 0;
+      return true;
+    case WM_COMMAND: {
+      if (LOWORD(wParam) == IDC_ST_TILES) {
+        if (HIWORD(wParam) == kTileOpened) OpenChosenLog();
+        EnableControls();
+        result = 0;
+        return true;
+      }
+      switch (CommandId(wParam, lParam)) {
+        case IDC_ST_CHOOSE_IMAGE: ChooseImage(); break;
+        case IDC_ST_START: Start(); break;
+        case IDC_ST_STOP: Stop(); break;
+        case IDC_ST_OPEN_LOG: OpenChosenLog(); break;
+        case IDC_ST_STATION:
+        case IDC_ST_BATCH: EnableControls(); break;
+        default: return CDialog::OnMessage(message, wParam, lParam, result);
+      }
+      result = 0;
+      return true;
+    }
+    default: break;
+  }
+  return CDialog::OnMessage(message, wParam, lParam, result);
+}

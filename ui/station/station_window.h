@@ -1,0 +1,74 @@
+// The station window: the image, where the ports come from, the report and
+// the log folder; Start and Stop; the counters and one tile per port. The
+// supervisor is pumped from the window's timer, so the window never waits
+// on an update; the tiles are redrawn at most once a tick.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog.h"
+#include "image_summary.h"
+#include "remembered_choices.h"
+#include "serial_port_choices.h"
+#include "station_board.h"
+#include "station_command_line.h"
+#include "station_supervision.h"
+
+// What the window is given: the program hands it the system's, tests their own.
+struct StationServices {
+  Language language = Language::kEnglish;
+  SupervisionFactory supervise;
+  PortChoiceLister listPorts;
+  RememberedChoices* choices = nullptr;
+  std::string updateProgram;  // lintor-cli.exe beside the window's program
+};
+
+class StationWindow : public CDialog {
+ public:
+  static constexpr UINT kPumpPeriodMs = 100;
+  // Ports are listed again every this many ticks while no update runs.
+  static constexpr int kPortListTicks = 10;
+
+  StationWindow(StationOptions options, StationServices services);
+  ~StationWindow() override;
+
+  const StationBoard& Board() const { return board_; }
+  const std::optional<ImageSummary>& Image() const { return image_; }
+  bool Supervising() const { return supervision_ != nullptr; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  void SetTexts();
+  void Layout();
+  void ChooseImage();
+  void TakeImage(const std::string& path);
+  void RefreshPorts();
+  void Start();
+  void StartAtOnce();
+  void Stop();
+  void OpenChosenLog();
+  void Tick();
+  void ShowBoard();
+  void EnableControls();
+  bool StationChosen() const;
+  std::vector<std::string> TickedPorts() const;
+  std::u16string Say(Text text) const { return ::Say(services_.language, text); }
+  int Ask(const std::u16string& text, UINT type);
+
+  StationOptions options_;
+  StationServices services_;
+  StationBoard board_;
+  std::unique_ptr<Supervision> supervision_;
+  std::optional<ImageSummary> image_;
+  std::vector<PortChoice> ports_;
+  int ticks_ = 0;
+  bool closing_ = false;  // the operator closed the window: it ends once the updates have
+};
