@@ -12,7 +12,6 @@ process started is stopped by the PID it got.
 import datetime
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -20,6 +19,7 @@ import time
 from typing import Dict, List
 
 from process_table import read_text, stop
+from virtual_display import start_display
 
 WINE = "/usr/lib/wine/wine64"
 SETTLE_SECONDS = 20
@@ -81,35 +81,6 @@ def _per_device(report: str, count: int, what: str) -> List[float]:
     return sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
 
 
-def _display_number(read_end: int, seconds: float) -> str:
-    """The display number Xvfb writes to its -displayfd, a line: read to its
-    end, since Xvfb ends itself when the rest of the line cannot be written."""
-    text = b""
-    deadline = time.monotonic() + seconds
-    while not text.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
-        chunk = os.read(read_end, 64) if ready else b""
-        if not chunk:
-            break
-        text += chunk
-    os.close(read_end)
-    return text.decode().strip() if text.endswith(b"\n") else ""
-
-
-def _display(env: Dict[str, str]) -> subprocess.Popen:
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = _display_number(read_end, SETTLE_SECONDS)
-    if not number:
-        stop(xvfb)
-        raise StationWindowError("Xvfb did not start")
-    env["DISPLAY"] = ":" + number
-    return xvfb
-
-
 def _own_desktop(env: Dict[str, str], work: str, program: str) -> None:
     """The window on a Wine desktop of its own: without a window manager
     Wine would wait at every hidden window."""
@@ -159,7 +130,10 @@ def batch_and_window(cli_exe: str, station_exe: str, devsim: str, wine_env: Dict
     os.makedirs(window_work)
     env = dict(wine_env)
     _own_desktop(env, window_work, os.path.basename(station_exe))
-    xvfb = _display(env)
+    try:
+        xvfb, env["DISPLAY"] = start_display("1280x1024x24", SETTLE_SECONDS)
+    except RuntimeError as error:
+        raise StationWindowError(str(error))
     devices = []
     window = None
     try:

@@ -27,7 +27,6 @@ wineserver -k under that prefix.
 import argparse
 import hashlib
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -37,6 +36,7 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from process_table import Failure, fresh_row_folder, read_text, stop, wait_until  # noqa: E402
+from virtual_display import start_display  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from batch import (DEVSIM_FAST, HOLD_ERASING, LOG_NAME, SERIALCOMM, check_record,  # noqa: E402
@@ -51,21 +51,6 @@ SETTLE = 20  # seconds for devsim and Xvfb to come up
 # A first window in a new prefix waits for Wine to start its desktop.
 WINDOW_SECONDS = 90
 ROW_SECONDS = 150
-
-
-def read_display_number(read_end: int, seconds: float) -> str:
-    """The display number Xvfb writes to its -displayfd, a line: read to its
-    end, since Xvfb ends itself when the rest of the line cannot be written."""
-    text = b""
-    deadline = time.monotonic() + seconds
-    while not text.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
-        chunk = os.read(read_end, 64) if ready else b""
-        if not chunk:
-            break
-        text += chunk
-    os.close(read_end)
-    return text.decode().strip() if text.endswith(b"\n") else ""
 
 
 class Session:
@@ -103,16 +88,10 @@ class Session:
         subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
         # A screen at 150 % is a larger one: 1920 by 1200 pixels.
         screen = "1280x1024x24" if args.dpi <= 96 else "1920x1200x24"
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        # Xvfb writes its display's number once it takes clients.
-        number = read_display_number(read_end, SETTLE)
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
+        try:
+            self.xvfb, self.env["DISPLAY"] = start_display(screen, SETTLE)
+        except RuntimeError as error:
+            raise Failure(str(error))
         # No window manager: Wine draws the windows' frames itself, and
         # each window is an X window xdotool finds by its title.
         self.wine(["reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
