@@ -102,7 +102,7 @@ TEST_F(EngineTest, AReopenedReaderReadsOnlyTheNewFile) {
   ASSERT_TRUE(updateContext.imageFile.ReadString(line));
   EXPECT_EQ(line, u"A");  // the rest of the first chunk still waits in the buffer
 
-  PrepareImage("B\r\n");
+  PrepareImage("B\r\n", "second.mot");
   EXPECT_EQ(updateContext.totalLines, 1);
   std::vector<std::u16string> read;
   while (updateContext.imageFile.ReadString(line)) read.push_back(line);

@@ -111,12 +111,12 @@ std::string EngineTest::LogContents() {
   return ReadFileBytes(scratch.Path() / "Lintor_Log.txt");
 }
 
-void EngineTest::PrepareImage(const std::string& bytes) {
-  WriteFileBytes(scratch.Path() / "image.mot", bytes);
+void EngineTest::PrepareImage(const std::string& bytes, const std::string& name) {
+  WriteFileBytes(scratch.Path() / name, bytes);
   // The transfer sends whatever lines it is given; what the start refuses
   // has tests of its own.
   updateContext.refuseBadImage = false;
-  ASSERT_TRUE(updateContext.PrepareFiles(FromUtf8((scratch.Path() / "image.mot").u8string()), 1));
+  ASSERT_TRUE(updateContext.PrepareFiles(FromUtf8((scratch.Path() / name).u8string()), 1));
 }
 
 TransferResult EngineTest::Send(const std::string& payload) {

@@ -50,7 +50,9 @@ class EngineTest : public ::testing::Test {
 
   // The image as a file of the scratch directory, opened and counted as an
   // update's start does, with a fresh log; sent as it is, whatever it holds.
-  void PrepareImage(const std::string& bytes);
+  // `name`: a file of its own in the scratch folder, where one image is
+  // still held open (Windows lets no one write to it then).
+  void PrepareImage(const std::string& bytes, const std::string& name = "image.mot");
 
   // Sends a text payload the way the engine's callers do.
   TransferResult Send(const std::string& payload);
