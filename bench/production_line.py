@@ -43,6 +43,12 @@ def _seconds(iso: str) -> float:
         tzinfo=datetime.timezone.utc).timestamp()
 
 
+def device_walls(records: List[dict]) -> List[float]:
+    """Each device's time by its report record, from its update's start to
+    its end, shortest first."""
+    return sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
+
+
 def batch(cli: str, devsim: str, work: str, image: str, count: int,
           devsim_options: List[str]) -> Dict:
     """One lintor-cli batch over `count` devices; each device's time from its
@@ -68,7 +74,7 @@ def batch(cli: str, devsim: str, work: str, image: str, count: int,
         raise ProductionError("batch of %d exited with %d\n%s%s" % (
             count, done.returncode, done.stdout, done.stderr))
     records = [json.loads(line) for line in read_text(report).splitlines()]
-    walls = sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
+    walls = device_walls(records)
     return {"devices": count, "wall_s": walls, "slowest_wall_s": walls[-1],
             "median_wall_s": walls[len(walls) // 2], "supervisor_wall_s": wall}
 

@@ -9,7 +9,6 @@ Only the Python standard library, and Xvfb for the window's display. Every
 process started is stopped by the PID it got.
 """
 
-import datetime
 import json
 import os
 import shutil
@@ -19,6 +18,7 @@ import time
 from typing import Dict, List
 
 from process_table import read_text, stop
+from production_line import device_walls
 from virtual_display import start_display
 
 WINE = "/usr/lib/wine/wine64"
@@ -29,11 +29,6 @@ FIRST_COM = 20  # COM20 onwards: clear of the other rows' ports
 
 class StationWindowError(Exception):
     pass
-
-
-def _seconds(iso: str) -> float:
-    return datetime.datetime.strptime(iso, "%Y-%m-%dT%H:%M:%S.%fZ").replace(
-        tzinfo=datetime.timezone.utc).timestamp()
 
 
 def _windows_path(path: str) -> str:
@@ -78,7 +73,7 @@ def _per_device(report: str, count: int, what: str) -> List[float]:
     if len(records) != count or any(r.get("result_code") != 0 for r in records):
         raise StationWindowError("%s: %d records, results %s" % (
             what, len(records), [r.get("result_code") for r in records]))
-    return sorted(_seconds(r["ended"]) - _seconds(r["started"]) for r in records)
+    return device_walls(records)
 
 
 def _own_desktop(env: Dict[str, str], work: str, program: str) -> None:

@@ -188,14 +188,6 @@ class Session:
         found = self.xdotool("search", "--onlyvisible", "--name", title)
         return found.splitlines()[0] if found else ""
 
-    def keys(self, *keys: str) -> None:
-        window = self.window()
-        if not window:
-            raise Failure("no window to type into")
-        self.xdotool("windowfocus", "--sync", window)
-        time.sleep(0.2)
-        self.xdotool("key", "--delay", "80", *keys)
-
     def screenshot(self, name: str, title: str = "^%s$" % TITLE) -> str:
         """The window as the operator sees it, in the row's folder and, with
         --shots, as NAME.png (NAME-150.png at 150 %) there."""
@@ -228,13 +220,6 @@ class Session:
 def wait_records(report: str, count: int, seconds: float) -> List[dict]:
     wait_until(lambda: len(read_report(report)) >= count, seconds, "%d report records" % count)
     return read_report(report)
-
-
-def ended(session: Session, seconds: float) -> int:
-    try:
-        return session.program.wait(seconds)
-    except subprocess.TimeoutExpired:
-        raise Failure("LintorStation.exe still running after %d s" % seconds)
 
 
 def run_batch_of_three(args, work: str) -> None:

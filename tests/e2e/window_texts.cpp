@@ -68,13 +68,8 @@ void Print(HWND window, int depth) {
   } while (start < text.size());
 }
 
-struct Walk {
-  HWND top;
-};
-
-BOOL CALLBACK PrintChild(HWND window, LPARAM walk) {
-  const HWND top = reinterpret_cast<Walk*>(walk)->top;
-  Print(window, DepthOf(window, top));
+BOOL CALLBACK PrintChild(HWND window, LPARAM top) {
+  Print(window, DepthOf(window, reinterpret_cast<HWND>(top)));
   return TRUE;
 }
 
@@ -107,8 +102,7 @@ int main() {
     return 0;
   }
   Print(top, 0);
-  Walk walk{top};
-  EnumChildWindows(top, PrintChild, reinterpret_cast<LPARAM>(&walk));
+  EnumChildWindows(top, PrintChild, reinterpret_cast<LPARAM>(top));
   std::fflush(stdout);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "exit_statuses.h"
 #include "text.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::u16string U16(const std::string& text) { return FromUtf8(text); }
 
 bool IsStopStatus(int status, const std::string& resultText) {
   // 128 plus a signal's number, as shells tell a process a signal ended.
-  if (status > 128 && status <= 128 + 64) return true;
+  if (status > kExitSignalBase && status <= kExitSignalBase + 64) return true;
   return resultText.rfind("Update stopped", 0) == 0;
 }
 
