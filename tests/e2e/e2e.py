@@ -779,6 +779,13 @@ def run(case: Case, args: argparse.Namespace) -> None:
         if held is not None:
             os.close(held)
         if device is not None:
+            if case.device_ends_itself:
+                # It ends once it has told of the line it dropped, which can
+                # be a moment after lintor-cli saw the line go.
+                try:
+                    device.wait(SETTLE_SECONDS)
+                except subprocess.TimeoutExpired:
+                    pass
             ended_by_itself = device.poll() is not None
             device_status = stop(device)
             sys.stdout.write("--- devsim\n" + read_text(devsim_out))
