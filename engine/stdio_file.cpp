@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;  // bytes
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kCR = 0x0D;
 constexpr std::uint8_t kLF = 0x0A;
@@ -85,8 +84,8 @@ bool CStdioFile::Refill() {
   if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + position_, kept);
   position_ = 0;
   filled_ = kept;
-  if (buffer_.size() < kept + kReadChunk) buffer_.resize(kept + kReadChunk);
-  const std::ptrdiff_t got = file_.Read(buffer_.data() + kept, kReadChunk);
+  if (buffer_.size() < kept + readChunk_) buffer_.resize(kept + readChunk_);
+  const std::ptrdiff_t got = file_.Read(buffer_.data() + kept, readChunk_);
   filled_ = kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
   if (got > 0) {
     readHash_.Add(buffer_.data() + kept, static_cast<std::size_t>(got));

@@ -25,6 +25,7 @@ class CStdioFile {
   // The most of one line that is read; the rest of a longer line is
   // skipped. No loader takes a line anywhere near this long.
   static constexpr std::size_t kLineMax = 4096;  // bytes
+  static constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of the file at once
 
   // kRead: an existing file that others may go on reading (and, but on
   // Windows, writing).
@@ -48,6 +49,9 @@ class CStdioFile {
   // short (ReadFailed tells which); `line` is then empty. A line longer than
   // kLineMax gives its first kLineMax bytes, and LineCut tells so.
   bool ReadString(std::u16string& line);
+  // How many bytes each read of the file asks for: kReadChunk unless a test
+  // wants line ends to fall across reads (at least 1).
+  void SetReadChunk(std::size_t bytes) { readChunk_ = bytes > 0 ? bytes : 1; }
   bool LineCut() const { return lineCut_; }
   bool SeekToBegin();
   // The SHA-256 of the whole file as it is now: the bytes read so far, as
@@ -82,6 +86,7 @@ class CStdioFile {
   RawFile file_;
   std::vector<std::uint8_t> buffer_;  // read-ahead, its first filled_ bytes read from the file
   std::size_t filled_ = 0;
+  std::size_t readChunk_ = kReadChunk;
   // Bytes not yet written, the first pendingBytes_ of them whole entries.
   std::array<std::uint8_t, kWriteChunk> pending_{};
   std::atomic<std::size_t> pendingBytes_{0};

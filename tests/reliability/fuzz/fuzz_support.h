@@ -42,30 +42,9 @@ struct PlayedScript {
 };
 PlayedScript PlayScript(ScriptReader& reader, ScriptedPort& port, std::uint64_t startMicros);
 
-// Where a run's files live: a scratch directory of the process, named by an
-// absolute path so that libFuzzer's own relative paths stay as given, and no
-// run pays for changing directory.
-std::string ScratchPath(const char* name);
-std::u16string ScratchPath16(const char* name);
-
-// A file in memory, made once and filled anew for each run, that the engine
-// opens by name (/proc/self/fd/N) through its own file code, as it opens an
-// image. Only for reading: a log is never written through a link.
-class MemoryFile {
- public:
-  explicit MemoryFile(const char* name);
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  void Fill(const std::uint8_t* data, std::size_t size) const;
-  void Fill(const std::string& bytes) const {
-    Fill(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  }
-  const std::u16string& Path() const { return path_; }
-
- private:
-  int fd_;
-  std::u16string path_;
-};
+// The files of a run are in memory (memory_file_system.h), under these names.
+inline const std::u16string kImageName = u"image.mot";
+inline const std::u16string kLogName = u"Lintor_Log.txt";
 
 // Puts the record back as a program starts with it (ResetUpdateRecord),
 // with a fresh scripted port, open, that keeps every run short: it skips
@@ -84,11 +63,8 @@ class RecordReset {
   RecordReset& operator=(const RecordReset&) = delete;
 };
 
-// Closes the log (at ScratchPath(kLogName)) and returns its bytes.
-inline constexpr char kLogName[] = "Lintor_Log.txt";
+// Closes the log and returns its bytes.
 std::string CloseAndReadLog();
-std::string ReadWholeFile(const char* path);
-void WriteWholeFile(const char* path, const std::uint8_t* data, std::size_t size);
 
 // Whether `text` holds `token` followed, anywhere later, by an LF: an answer
 // line the device completed.

@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "image_check.h"
+#include "memory_file_system.h"
 #include "srecord.h"
 #include "stdio_file.h"
 
@@ -58,12 +59,11 @@ LineVerdict Judge(std::string line, bool first) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const MemoryFile file("image.mot");
   // One reader for every run, as an update keeps one: Open forgets what the
   // last file left.
   static CStdioFile image;
-  file.Fill(data, size);
-  if (!image.Open(file.Path(), CStdioFile::OpenMode::kRead)) FuzzFailure("image not opened");
+  memory_files::Put(kImageName, std::string(reinterpret_cast<const char*>(data), size));
+  if (!image.Open(kImageName, CStdioFile::OpenMode::kRead)) FuzzFailure("image not opened");
 
   ImageCheck check;
   std::int32_t lines = 0;

@@ -4,47 +4,32 @@
 // keeps at most its first 4096 bytes), and the count PrepareFiles makes must
 // equal the lines a transfer reads.
 //
-// Input: a first byte; when its low four bits are all set the body is
-// placed behind filler lines so that it starts 1 to 16 bytes (the byte's
-// high four bits, plus one) short of the reader's 64 KiB refill, so line
-// ends and CR LF pairs straddle two reads. Such runs cost more, so only one
-// input in sixteen makes one. The image is a file in memory, made once; the
-// log is a file in the scratch folder, which each run replaces as the
-// earlier log it is (a log is never written through a link, and
-// /proc/self/fd/N is one).
+// Input: a first byte, then the file's body. Bit 0 of the first byte makes
+// the reader ask the file for 4 n + 1 bytes at a time (n from bits 2-7:
+// 1 to 253 bytes) instead of its 64 KiB, so that line ends and CR LF pairs
+// fall across two reads; bit 1 puts a line of 4090 bytes without its end in front of the
+// body, so that the body's first line runs past the 4096 bytes a line may
+// keep. The log each run makes replaces the earlier run's as the earlier log
+// it is.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "text.h"
+#include "memory_file_system.h"
 #include "update_context.h"
 
 namespace {
 
-constexpr std::size_t kRefill = 64 * 1024;  // the reader's chunk, bytes
-constexpr std::size_t kLineMax = 4096;      // bytes of a line that are read
-constexpr std::uint8_t kStraddle = 0x0F;
-
-// The bytes in front of a body that straddles the refill: one line far
-// longer than a line may be, which the reader passes over at its quickest,
-// then the start (48 to 63 bytes) of the line that runs on into the body.
-const std::string& Filler() {
-  static const std::string filler = [] {
-    std::string bytes(kRefill, 'A');
-    bytes[kRefill - 65] = '\n';
-    return bytes;
-  }();
-  return filler;
-}
+constexpr std::size_t kLineMax = 4096;  // bytes of a line that are read
+constexpr std::uint8_t kSmallReads = 0x01;
+constexpr std::uint8_t kLongFirstLine = 0x02;
+constexpr std::size_t kLongLinePart = 4090;  // bytes, no line end among them
 
 // The lines the text rules give for the bytes of a file.
 std::vector<std::string> ExpectedLines(const std::string& file) {
   const std::size_t text = std::min(file.find('\x1A'), file.size());
-  // Kept from run to run: a straddling file is large enough that a fresh
-  // copy is mapped and unmapped by the system each time.
-  static std::string folded;
-  folded.clear();
+  std::string folded;
   // Every CR that an LF follows goes; the rest of the text stays as it is.
   for (std::size_t from = 0;;) {
     const std::size_t pair = file.find("\r\n", from);
@@ -76,25 +61,23 @@ std::string AsBytes(const std::u16string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const MemoryFile image("image.mot");
-  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
   const RecordReset reset;
   FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   const std::uint8_t config = reader.Byte();
-  static std::string file;  // kept from run to run, as above
-  file.clear();
-  if ((config & kStraddle) == kStraddle) file.assign(Filler(), 0, kRefill - 1 - (config >> 4));
+  std::string file;
+  if ((config & kLongFirstLine) != 0) file.assign(kLongLinePart, 'A');
   file += reader.Take(size);
-  image.Fill(file);
+  memory_files::Put(kImageName, file);
 
   UpdateContext& context = updateContext;
   // The reader's rules for any bytes: what the start would refuse is
   // counted and read all the same when sent as it is.
   context.refuseBadImage = false;
-  context.logPath = logPath;
-  FUZZ_CHECK(context.PrepareFiles(image.Path(), 1));
+  context.logPath = kLogName;
+  if ((config & kSmallReads) != 0) context.imageFile.SetReadChunk((config >> 2) * 4u + 1u);
+  FUZZ_CHECK(context.PrepareFiles(kImageName, 1));
   const std::vector<std::string> expected = ExpectedLines(file);
   FUZZ_CHECK(context.totalLines == static_cast<std::int32_t>(expected.size()));
 

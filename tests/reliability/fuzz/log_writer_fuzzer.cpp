@@ -52,13 +52,12 @@ std::u16string CheckedText(const std::string& bytes, std::size_t limit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
   const RecordReset reset;
   FreshUpdateRecord(clock);
   ScriptReader reader(data, size);
   UpdateContext& context = updateContext;
-  if (!context.logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
+  if (!context.logFile.Open(kLogName, CStdioFile::OpenMode::kCreateWrite)) {
     FuzzFailure("log not created");
   }
 

@@ -34,7 +34,6 @@ constexpr char kChkbufHeader[] = "****[RECIEVE_DATA chkbuf]****\r\n";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::u16string logPath = ScratchPath16(kLogName);
   VirtualClock clock;
   const RecordReset reset;
   ScriptedPort& port = FreshUpdateRecord(clock);
@@ -48,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PlayedScript played = PlayScript(reader, port, clock.NowMicros());
 
   UpdateContext& context = updateContext;
-  if (!context.logFile.Open(logPath, CStdioFile::OpenMode::kCreateWrite)) {
+  if (!context.logFile.Open(kLogName, CStdioFile::OpenMode::kCreateWrite)) {
     FuzzFailure("log not created");
   }
   const Bytes text = payload;  // as the engine reads it: up to a zero byte

@@ -12,6 +12,7 @@
 #include "command_exchange.h"
 #include "fuzz_support.h"
 #include "image_transfer.h"
+#include "memory_file_system.h"
 #include "update_context.h"
 #include "wait_limits.h"
 
@@ -25,22 +26,20 @@ constexpr std::uint8_t kIgnoreReset = 0x04;
 constexpr std::uint32_t kCyclePauseMs = 1000;  // also the pause before the reset
 constexpr std::int32_t kCycles = 10;
 
-std::u16string MadeImage(const char* name, bool twoLines) {
+std::u16string MadeImage(const char16_t* name, bool twoLines) {
   std::string image;
   if (twoLines) image += std::string(kDataLine) + "\r\n";
   image += std::string(kTermination) + "\r\n";
-  const std::string path = ScratchPath(name);
-  WriteWholeFile(path.c_str(), reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-  return ScratchPath16(name);
+  memory_files::Put(name, image);
+  return name;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The two images, made once: the engine only reads them.
-  static const std::u16string oneLine = MadeImage("one-line.mot", false);
-  static const std::u16string twoLines = MadeImage("two-lines.mot", true);
-  static const std::u16string logPath = ScratchPath16(kLogName);
+  static const std::u16string oneLine = MadeImage(u"one-line.mot", false);
+  static const std::u16string twoLines = MadeImage(u"two-lines.mot", true);
   VirtualClock clock;
   const RecordReset reset;
   ScriptedPort& port = FreshUpdateRecord(clock);
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   UpdateContext& context = updateContext;
-  context.logPath = logPath;
+  context.logPath = kLogName;
   if (!context.PrepareFiles((config & kTwoLines) != 0 ? twoLines : oneLine, 1)) {
     FuzzFailure("image not prepared");
   }
