@@ -24,7 +24,7 @@ class CStdioFile {
 
   // The most of one line that is read; the rest of a longer line is
   // skipped. No loader takes a line anywhere near this long.
-  static constexpr std::size_t kLineMax = 4096;  // bytes
+  static constexpr std::size_t kLineMax = 4096;         // bytes
   static constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of the file at once
 
   // kRead: an existing file that others may go on reading (and, but on

@@ -7,10 +7,10 @@
 // Input: a first byte, then the file's body. Bit 0 of the first byte makes
 // the reader ask the file for 4 n + 1 bytes at a time (n from bits 2-7:
 // 1 to 253 bytes) instead of its 64 KiB, so that line ends and CR LF pairs
-// fall across two reads; bit 1 puts a line of 4090 bytes without its end in front of the
-// body, so that the body's first line runs past the 4096 bytes a line may
-// keep. The log each run makes replaces the earlier run's as the earlier log
-// it is.
+// fall across two reads; bit 1 puts a line of 4090 bytes without its end in
+// front of the body, so that the body's first line runs past the 4096 bytes
+// a line may keep. The log each run makes replaces the earlier run's as the
+// earlier log it is.
 #include <algorithm>
 #include <string>
 #include <vector>
