@@ -1,8 +1,9 @@
 // The fuzz build's files. There the engine's RawFile works on files held in
-// memory by name instead of the system's: a system call costs several
+// memory by name instead of the system's: a system call costs a few
 // microseconds on a virtual machine, and a run that opened, read and wrote
-// real files spent most of its time in them. Everything above RawFile (the
-// line reader, the log's rules, the update's start) is the product's own.
+// real files spent a quarter to a half of its time in them. Everything above
+// RawFile (the line reader, the log's rules, the update's start) is the
+// product's own.
 #pragma once
 
 #include <string>
