@@ -16,7 +16,7 @@ namespace {
 
 struct Stored {
   std::string bytes;
-  int exclusiveHolders = 0;
+  bool heldExclusively = false;  // an exclusive open shuts out every other
 };
 
 struct OpenFile {
@@ -83,11 +83,11 @@ bool RawFile::Open(const std::u16string& path, Mode mode) {
   const std::shared_ptr<Stored>& file = found->second;
   const bool exclusive = mode != Mode::kReadShared;
   if (exclusive) {
-    if (file->exclusiveHolders > 0) {
+    if (file->heldExclusively) {
       openError_ = FileError::kInUse;
       return false;
     }
-    ++file->exclusiveHolders;
+    file->heldExclusively = true;
     if (mode == Mode::kCreateExclusive) file->bytes.clear();
   }
   handle_ = NewHandle(file, exclusive);
@@ -135,7 +135,7 @@ bool RawFile::IsFileAt(const std::u16string& path) const {
 void RawFile::Close() {
   if (!IsOpen()) return;
   OpenFile& open = HandleOf(handle_);
-  if (open.exclusive) --open.file->exclusiveHolders;
+  if (open.exclusive) open.file->heldExclusively = false;
   open = OpenFile{};
   handle_ = kClosed;
 }
